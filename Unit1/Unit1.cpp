@@ -1,0 +1,115 @@
+#include "Unit1.h"
+
+#include "classlib/Files.h"
+#include "classlib/XMLDoc.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+TForm1* Form1 = nullptr;
+
+const TPublished TForm1::Published{
+    "TForm1",
+    {
+        PublishedField("Edit1", &TForm1::Edit1),
+        PublishedField("BitBtn1", &TForm1::BitBtn1),
+        PublishedField("Memo1", &TForm1::Memo1),
+        PublishedField("Memo2", &TForm1::Memo2),
+        PublishedField("Label1", &TForm1::Label1),
+        PublishedField("Edit2", &TForm1::Edit2),
+        PublishedField("Label2", &TForm1::Label2),
+    },
+    {PublishedMethod("BitBtn1Click", &TForm1::BitBtn1Click)},
+};
+
+namespace {
+
+const std::string ScratchFileName = "DataXML.xml";
+
+std::string CodePoint(unsigned Value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", Value);
+    return text;
+}
+
+[[noreturn]] void RaiseUnstorable(const TEdit& Edit, unsigned Value)
+{
+    throw Exception(Edit.Name() + " holds the character " + CodePoint(Value) + ", which XML cannot store");
+}
+
+// The text of Edit as XML character data, so that any text is stored as typed:
+// markup characters become entity references, and line breaks character
+// references, which also keeps the record document at five lines. Raises for
+// a character that XML 1.0 cannot hold at all.
+std::string CharacterData(const TEdit& Edit)
+{
+    const std::string text = Edit.GetText();
+    std::string data;
+    data.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::string_view rest = std::string_view(text).substr(i);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+            RaiseUnstorable(Edit, byte);
+        if (rest.starts_with("\xEF\xBF\xBE") || rest.starts_with("\xEF\xBF\xBF"))
+            RaiseUnstorable(Edit, 0xFFFE + (rest[2] == '\xBF' ? 1 : 0));
+
+        switch (byte)
+        {
+        case '&': data += "&amp;"; break;
+        case '<': data += "&lt;"; break;
+        case '>': data += "&gt;"; break;
+        case '\n': data += "&#xA;"; break;
+        case '\r': data += "&#xD;"; break;
+        default:
+            // The line and paragraph separators would break the memo's lines too.
+            if (rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9"))
+            {
+                data += rest[2] == '\xA8' ? "&#x2028;" : "&#x2029;";
+                i += 2;
+            }
+            else
+                data += text[i];
+        }
+    }
+    return data;
+}
+
+[[noreturn]] void RaiseSaveError(int Error)
+{
+    throw Exception("Cannot write " + ScratchFileName + ": " +
+                    (Error != 0 ? std::strerror(Error) : "the file system refused the data"));
+}
+
+} // namespace
+
+void TForm1::BitBtn1Click(TObject* /*Sender*/)
+{
+    // Compose the record document in Memo1. Both values are checked before anything changes.
+    const std::string Value1 = CharacterData(*Edit1);
+    const std::string Value2 = CharacterData(*Edit2);
+    Memo1->Lines->Clear();
+    Memo1->Lines->Append(R"(<?xml version="1.0" encoding="Big5"?>)");
+    Memo1->Lines->Append("<Data>");
+    Memo1->Lines->Append("<L1>" + Value1 + "</L1>");
+    Memo1->Lines->Append("<L2>" + Value2 + "</L2>");
+    Memo1->Lines->Append("</Data>");
+
+    // Save Memo1's text to the scratch file in the encoding that it declares.
+    errno = 0;
+    std::ofstream Stream(ScratchFileName, std::ios::out);
+    if (!Stream.is_open())
+        RaiseSaveError(errno); // a file that could not be opened is left as it was
+    Stream << EncodeXmlText(Memo1->GetText(), "Big5");
+    Stream.close();
+    if (Stream.fail())
+    {
+        const int Error = errno;
+        DeleteFileA(ScratchFileName); // never leave a partly written document behind
+        RaiseSaveError(Error);
+    }
+}

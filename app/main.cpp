@@ -1,0 +1,28 @@
+// The process entry: brings up the application, creates the main form and
+// runs until the user closes it. It reads neither its command line nor its
+// environment. Exit status 0 after a normal end, 1 after an error was shown.
+#include "Unit1.h"
+
+#include "classlib/Forms.h"
+
+int main()
+{
+    try
+    {
+        Application->Initialize();
+        Application->CreateForm<TForm1>(&Form1);
+        Application->Run();
+    }
+    catch (const Exception& E)
+    {
+        Application->ShowException(E);
+        return 1;
+    }
+    catch (...)
+    {
+        // Nothing of a foreign exception is shown, not even its kind.
+        Application->ShowException(Exception(""));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,151 @@
+// Visual controls: the label, the single-line edit, the push button and the
+// memo with its list of lines, each backed by a Qt widget.
+#pragma once
+
+#include "classlib/Components.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <set>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The system colours that a form description may name.
+enum class TColor { clBtnFace, clWindowText };
+
+enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+
+// A typeface. A negative Height is the character height in pixels, a positive
+// one the cell height; both map to the toolkit's pixel size.
+struct TFont
+{
+    std::string Name = "MS Sans Serif";
+    int Height = -11;
+    TColor Color = TColor::clWindowText;
+    std::set<TFontStyle> Style;
+};
+
+// A control shows itself through one Qt widget, its Handle, which it owns.
+class TControl : public TComponent
+{
+public:
+    ~TControl() override;
+
+    QWidget* Handle() const { return handle_; }
+
+    // Places the control on Parent, which shows it inside its own widget.
+    void SetParent(TControl* Parent);
+
+    void SetLeft(int Left) { SetBounds(Left, top_, width_, height_); }
+    void SetTop(int Top) { SetBounds(left_, Top, width_, height_); }
+    void SetWidth(int Width) { SetBounds(left_, top_, Width, height_); }
+    void SetHeight(int Height) { SetBounds(left_, top_, width_, Height); }
+    virtual void SetBounds(int Left, int Top, int Width, int Height);
+
+    // Position in the parent's tab order; -1 for a control that takes no focus.
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int TabOrder) { tabOrder_ = TabOrder; }
+
+    // Called once the form description has set every stored property.
+    virtual void Loaded() {}
+
+protected:
+    TControl(TComponent* Owner, QWidget* Handle);
+
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+
+private:
+    QPointer<QWidget> handle_;
+    int tabOrder_ = -1;
+};
+
+// A caption that, by default, sizes itself to its text.
+class TLabel : public TControl
+{
+public:
+    static constexpr const char* ClassName = "TLabel";
+    explicit TLabel(TComponent* Owner);
+
+    void SetCaption(const std::string& Caption);
+    void SetBounds(int Left, int Top, int Width, int Height) override;
+    void Loaded() override;
+
+private:
+    QLabel* label() const;
+    void FitToCaption();
+};
+
+// A single line of editable text with no length limit.
+class TEdit : public TControl
+{
+public:
+    static constexpr const char* ClassName = "TEdit";
+    explicit TEdit(TComponent* Owner);
+
+    std::string GetText() const;
+    void SetText(const std::string& Text);
+
+private:
+    QLineEdit* edit() const;
+};
+
+// A push button that reports its clicks through OnClick.
+class TBitBtn : public TControl
+{
+public:
+    static constexpr const char* ClassName = "TBitBtn";
+    explicit TBitBtn(TComponent* Owner);
+
+    void SetCaption(const std::string& Caption);
+
+    TNotifyEvent OnClick;
+
+private:
+    QPushButton* button() const;
+};
+
+// The lines of a memo. Each line added ends with a line break, so the memo's
+// text is its lines, each followed by "\n".
+class TStrings
+{
+public:
+    explicit TStrings(QPlainTextEdit* Editor) : editor_(Editor) {}
+
+    void Clear();
+    // Adds Line as the last line and returns its index.
+    int Add(const std::string& Line);
+    void Append(const std::string& Line) { Add(Line); }
+
+    int Count() const;
+    std::string Strings(int Index) const;
+
+private:
+    QPlainTextEdit* editor_;
+};
+
+// Multi-line editable text that wraps long lines, breaking inside a word only
+// when the word is wider than the memo. Tab moves the focus on.
+class TMemo : public TControl
+{
+public:
+    static constexpr const char* ClassName = "TMemo";
+    explicit TMemo(TComponent* Owner);
+
+    // All lines as one text, each line followed by "\n".
+    std::string GetText() const;
+
+    TStrings* const Lines;
+
+private:
+    QPlainTextEdit* editor() const;
+    TStrings lines_;
+};

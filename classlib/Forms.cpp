@@ -1,0 +1,258 @@
+#include "classlib/Forms.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+// --- TForm ------------------------------------------------------------------
+
+// The form's top-level widget. Qt sizes a window by its client area; the form
+// wants its outer size, so once the window system reports the frame, the
+// client area is shrunk by the frame's size. Without a frame (no window
+// manager, offscreen) the client area is the outer size.
+class TFormWindow : public QWidget
+{
+public:
+    void SetOuterSize(QSize Size)
+    {
+        outerSize_ = Size;
+        fitting_ = true;
+        FitToOuterSize();
+    }
+
+protected:
+    bool event(QEvent* Event) override
+    {
+        // The frame arrives with the window's first placements by the window manager.
+        if (fitting_ && (Event->type() == QEvent::Show || Event->type() == QEvent::Move))
+            FitToOuterSize();
+        return QWidget::event(Event);
+    }
+
+private:
+    void FitToOuterSize()
+    {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        resize(outerSize_ - frame);
+        if (!frame.isNull())
+            fitting_ = false; // from now on the user decides the size
+    }
+
+    QSize outerSize_;
+    bool fitting_ = false;
+};
+
+namespace {
+
+QColor ToQColor(TColor Color)
+{
+    const QPalette palette = QApplication::palette();
+    switch (Color)
+    {
+    case TColor::clBtnFace: return palette.color(QPalette::Button);
+    case TColor::clWindowText: return palette.color(QPalette::WindowText);
+    }
+    return {};
+}
+
+QFont ToQFont(const TFont& Font)
+{
+    // Faces of other platforms map to this one's generic face of the same kind.
+    QFont font(Font.Name == "MS Sans Serif" ? QStringLiteral("Sans Serif") : QString::fromStdString(Font.Name));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, std::abs(Font.Height)));
+    font.setBold(Font.Style.contains(TFontStyle::fsBold));
+    font.setItalic(Font.Style.contains(TFontStyle::fsItalic));
+    font.setUnderline(Font.Style.contains(TFontStyle::fsUnderline));
+    font.setStrikeOut(Font.Style.contains(TFontStyle::fsStrikeOut));
+    return font;
+}
+
+} // namespace
+
+TForm::TForm(TComponent* Owner) : TControl(Owner, new TFormWindow) {}
+
+TForm::~TForm()
+{
+    // The controls' widgets are children of the window; they go first.
+    DestroyComponents();
+}
+
+TFormWindow* TForm::window() const
+{
+    return static_cast<TFormWindow*>(Handle());
+}
+
+void TForm::SetBounds(int Left, int Top, int Width, int Height)
+{
+    left_ = Left;
+    top_ = Top;
+    width_ = Width;
+    height_ = Height;
+    window()->move(Left, Top);
+    window()->SetOuterSize(QSize(Width, Height));
+}
+
+void TForm::SetCaption(const std::string& Caption)
+{
+    window()->setWindowTitle(QString::fromStdString(Caption));
+}
+
+void TForm::SetColor(TColor Color)
+{
+    QPalette palette = window()->palette();
+    palette.setColor(QPalette::Window, ToQColor(Color));
+    window()->setPalette(palette);
+}
+
+void TForm::SetFont(const TFont& Font)
+{
+    font_ = Font;
+    window()->setFont(ToQFont(Font));
+    // The font colour is that of every control's text.
+    QPalette palette = window()->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, ToQColor(Font.Color));
+    window()->setPalette(palette);
+}
+
+void TForm::Show()
+{
+    window()->show();
+    window()->activateWindow();
+}
+
+void TForm::Loaded()
+{
+    std::vector<TControl*> focusable;
+    for (TComponent* component : Components())
+        if (auto* control = dynamic_cast<TControl*>(component); control != nullptr && control->TabOrder() >= 0)
+            focusable.push_back(control);
+    std::stable_sort(focusable.begin(), focusable.end(),
+                     [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    for (std::size_t i = 1; i < focusable.size(); ++i)
+        QWidget::setTabOrder(focusable[i - 1]->Handle(), focusable[i]->Handle());
+    if (!focusable.empty())
+        focusable.front()->Handle()->setFocus();
+}
+
+// --- TApplication -----------------------------------------------------------
+
+namespace {
+
+// The toolkit lives from the first Initialize to the process's exit.
+std::unique_ptr<QApplication> toolkit;
+
+// Argument lists handed to the toolkit: the program's own, never the user's.
+int toolkitArgc = 1;
+char toolkitName[] = "dataxml";
+char platformOption[] = "-platform";
+char platformXcb[] = "xcb";
+char* toolkitArgv[] = {toolkitName, platformOption, platformXcb, nullptr};
+
+// True when the toolkit is told to run without a real screen.
+bool ShowsNoWindows()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == u"offscreen" || platform == u"minimal";
+}
+
+// The toolkit aborts the process when it cannot reach its display; this
+// check comes first so that the failure is an Exception instead. A platform
+// chosen through QT_QPA_PLATFORM is the toolkit's own matter.
+void CheckDisplay()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && *platform != '\0' && std::string_view(platform) != "xcb")
+        return;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (reached)
+        return;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        throw Exception("Cannot open a window: no display is set (DISPLAY is empty)");
+    throw Exception(std::string("Cannot open a window: the display \"") + display + "\" cannot be reached");
+}
+
+} // namespace
+
+static TApplication defaultApplication;
+TApplication* Application = &defaultApplication;
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize()
+{
+    if (toolkit)
+        return;
+    CheckDisplay();
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    toolkitArgc = platform == nullptr || *platform == '\0' ? 3 : 1;
+    toolkit = std::make_unique<QApplication>(toolkitArgc, toolkitArgv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // Registered after the toolkit's own statics, so this runs before they go:
+    // the forms and their widgets first, then the toolkit.
+    std::atexit([] {
+        Application->DestroyComponents();
+        toolkit.reset();
+    });
+}
+
+TForm* TApplication::CreateForm(const TFormClass& InstanceClass)
+{
+    TForm* form = InstanceClass.Create(this);
+    if (mainForm_ == nullptr)
+        mainForm_ = form;
+    return form;
+}
+
+void TApplication::Run()
+{
+    if (mainForm_ == nullptr)
+        return;
+    mainForm_->Show();
+    QApplication::exec();
+}
+
+void TApplication::ShowException(const Exception& E)
+{
+    if (!toolkit || ShowsNoWindows())
+    {
+        std::cerr << toolkitName << ": " << E.Message() << std::endl;
+        return;
+    }
+    QWidget* parent = mainForm_ != nullptr && mainForm_->Handle()->isVisible() ? mainForm_->Handle() : nullptr;
+    QMessageBox::critical(parent, QApplication::applicationName(), QString::fromStdString(E.Message()));
+}
+
+void TApplication::DispatchEvent(const TNotifyEvent& Event, TObject* Sender)
+{
+    try
+    {
+        Event(Sender);
+    }
+    catch (const Exception& E)
+    {
+        ShowException(E);
+    }
+    catch (const std::exception& E)
+    {
+        ShowException(Exception(E.what()));
+    }
+    catch (...)
+    {
+        ShowException(Exception(""));
+    }
+}

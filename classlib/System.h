@@ -1,0 +1,38 @@
+// The base of the class library: the root class, the exception family and
+// the two kinds of text the library hands out.
+//
+// 8-bit text is std::string in the system code page, which is UTF-8 on this
+// platform; wide text is std::u16string (UTF-16).
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+// The root of every class-library object; event handlers receive their sender as one.
+class TObject
+{
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+};
+
+// The class library's exception: every failure it reports is one of these, or
+// of a class derived from it. It carries a message in 8-bit text.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(std::string Message) : message_(std::move(Message)) {}
+
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// Converts between 8-bit text in the system code page and wide text.
+std::u16string ToWideString(std::string_view Text);
+std::string ToSystemString(std::u16string_view Text);
