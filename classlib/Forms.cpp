@@ -148,8 +148,11 @@ void TForm::Loaded()
 
 namespace {
 
-// The toolkit lives from the first Initialize to the process's exit.
-std::unique_ptr<QApplication> toolkit;
+// The toolkit lives from Initialize to the end of Run. It must go while main
+// is still running: the toolkit's own statics, some of them made only as
+// needed, are gone once main has returned. A process that ends without
+// finishing Run (after an error) leaves it to the operating system.
+QApplication* toolkit = nullptr;
 
 // Argument lists handed to the toolkit: the program's own, never the user's.
 int toolkitArgc = 1;
@@ -195,19 +198,13 @@ TApplication::~TApplication() = default;
 
 void TApplication::Initialize()
 {
-    if (toolkit)
+    if (toolkit != nullptr)
         return;
     CheckDisplay();
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     toolkitArgc = platform == nullptr || *platform == '\0' ? 3 : 1;
-    toolkit = std::make_unique<QApplication>(toolkitArgc, toolkitArgv);
+    toolkit = new QApplication(toolkitArgc, toolkitArgv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
-    // Registered after the toolkit's own statics, so this runs before they go:
-    // the forms and their widgets first, then the toolkit.
-    std::atexit([] {
-        Application->DestroyComponents();
-        toolkit.reset();
-    });
 }
 
 TForm* TApplication::CreateForm(const TFormClass& InstanceClass)
@@ -224,11 +221,17 @@ void TApplication::Run()
         return;
     mainForm_->Show();
     QApplication::exec();
+
+    // The application has ended: the forms and their widgets go, then the toolkit.
+    DestroyComponents();
+    mainForm_ = nullptr;
+    delete toolkit;
+    toolkit = nullptr;
 }
 
 void TApplication::ShowException(const Exception& E)
 {
-    if (!toolkit || ShowsNoWindows())
+    if (toolkit == nullptr || ShowsNoWindows())
     {
         std::cerr << toolkitName << ": " << E.Message() << std::endl;
         return;

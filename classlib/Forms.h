@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class QApplication;
 class TForm;
 
 // One component field of a form class, by name and class.
@@ -128,7 +127,8 @@ public:
         *Reference = static_cast<FormClass*>(CreateForm(ClassOf<FormClass>()));
     }
 
-    // Shows the main form and delivers input until the user closes it.
+    // Shows the main form and delivers input until the user closes it; then
+    // the forms and the toolkit are disposed of.
     virtual void Run();
 
     // Shows E to the user: in a message box, or on standard error where no
@@ -145,7 +145,6 @@ protected:
     virtual TForm* CreateForm(const TFormClass& InstanceClass);
 
 private:
-    std::unique_ptr<QApplication> toolkit_;
     TForm* mainForm_ = nullptr;
 };
 

@@ -1,0 +1,64 @@
+// The Big5 writer against libxml2's Big5 reader: every character survives.
+#include "classlib/XMLDoc.h"
+
+#include <QString>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The text content of the root element of an XML document, in UTF-8.
+std::string ParsedContent(const std::string& Document)
+{
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+        xmlReadMemory(Document.data(), static_cast<int>(Document.size()), "test.xml", nullptr, XML_PARSE_NONET),
+        &xmlFreeDoc);
+    if (!doc)
+        return "<parse error>";
+    xmlChar* content = xmlNodeGetContent(xmlDocGetRootElement(doc.get()));
+    std::string text(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+    return text;
+}
+
+TEST(EncodeXmlText, WritesBig5BytesForBig5Characters)
+{
+    EXPECT_EQ(EncodeXmlText("\xE4\xB8\xAD", "Big5"), "\xA4\xA4");
+    EXPECT_EQ(EncodeXmlText("plain ASCII <&>", "Big5"), "plain ASCII <&>");
+}
+
+TEST(EncodeXmlText, WritesOtherCharactersAsHexadecimalReferences)
+{
+    EXPECT_EQ(EncodeXmlText("a\xC3\xA9z", "Big5"), "a&#xE9;z");
+    EXPECT_EQ(EncodeXmlText("\xF0\x9F\x98\x80", "Big5"), "&#x1F600;");
+    EXPECT_EQ(EncodeXmlText("a\xF3\xA0\x80\x81", "Big5"), "a&#xE0001;") << "a tag character";
+}
+
+TEST(EncodeXmlText, EveryCharacterComesBackThroughLibxml2)
+{
+    // Every character of the BMP that XML can hold in character data, a sample
+    // of the other planes, and all tag characters, which glibc's converters drop.
+    QString all;
+    for (char32_t c = 0x20; c <= 0x10FFFF; c += (c < 0x10000 || (c >= 0xE0000 && c < 0xE0080) ? 1 : 97))
+    {
+        const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+        if (!surrogate && c != '<' && c != '&' && c != 0xFFFE && c != 0xFFFF)
+            all += QString::fromUcs4(&c, 1);
+    }
+    const std::string text = all.toStdString();
+    const std::string document = "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<a>" + EncodeXmlText(text, "Big5") + "</a>";
+    EXPECT_TRUE(ParsedContent(document) == text) << "some character did not survive the round trip";
+}
+
+TEST(EncodeXmlText, RejectsUnknownEncodingsAndInvalidText)
+{
+    EXPECT_THROW(EncodeXmlText("x", "no-such-encoding"), Exception);
+    EXPECT_THROW(EncodeXmlText("\xFF", "Big5"), Exception);
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+// The process entry, compiled under another name so that a test can call it.
+#include "Unit1.h"
+#include "classlib/Forms.h"
+
+#define main ProcessEntry
+#include "main.cpp"

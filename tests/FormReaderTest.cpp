@@ -1,0 +1,167 @@
+// Reading form descriptions: a good one builds and binds the form; a broken
+// one raises an Exception that names what is wrong.
+#include "Support.h"
+
+#include "classlib/FormReader.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// A small form: one edit, one button bound to Clicked.
+class TTestForm : public TForm
+{
+public:
+    TEdit* Edit1 = nullptr;
+    TBitBtn* Button1 = nullptr;
+    void Clicked(TObject* Sender) { Senders.push_back(Sender); }
+
+    explicit TTestForm(TComponent* Owner) : TForm(Owner) {}
+
+    std::vector<TObject*> Senders;
+    static const TPublished Published;
+};
+
+const TPublished TTestForm::Published{
+    "TTestForm",
+    {PublishedField("Edit1", &TTestForm::Edit1), PublishedField("Button1", &TTestForm::Button1)},
+    {PublishedMethod("Clicked", &TTestForm::Clicked)},
+};
+
+std::string Description(const std::string& FormAttributes, const std::string& Components)
+{
+    return "<form class=\"TTestForm\" name=\"TestForm\" " + FormAttributes + ">\n" + Components + "\n</form>";
+}
+
+const std::string GoodComponents =
+    R"(<component class="TEdit" name="Edit1" Left="1" Top="2" Width="30" Height="20" Text="start"/>)"
+    "\n"
+    R"(<component class="TBitBtn" name="Button1" Caption="Go" OnClick="Clicked"/>)";
+
+std::unique_ptr<TTestForm> Read(const std::string& Text)
+{
+    auto form = std::make_unique<TTestForm>(nullptr);
+    ReadForm(*form, TTestForm::Published, Text, "TESTFORM");
+    return form;
+}
+
+TEST(FormReader, BuildsTheFormAndBindsFieldsAndHandlersByName)
+{
+    const auto form = Read(Description(R"(Caption="Test" Left="5")", GoodComponents));
+    EXPECT_EQ(form->Name(), "TestForm");
+    EXPECT_EQ(form->Handle()->windowTitle(), "Test");
+    ASSERT_NE(form->Edit1, nullptr);
+    ASSERT_NE(form->Button1, nullptr);
+    EXPECT_EQ(form->Edit1->Name(), "Edit1");
+    EXPECT_EQ(form->Edit1->GetText(), "start");
+    EXPECT_EQ(form->Edit1->Handle()->geometry(), QRect(1, 2, 30, 20));
+    ASSERT_EQ(form->Components().size(), 2u);
+    EXPECT_EQ(form->Components()[0], form->Edit1) << "components are created in the listed order";
+
+    form->Show();
+    Click(form->Button1);
+    ASSERT_EQ(form->Senders.size(), 1u);
+    EXPECT_EQ(form->Senders[0], form->Button1) << "the handler receives the button as sender";
+}
+
+TEST(FormReader, DecodesReferencesInValues)
+{
+    const auto form = Read(Description("", R"(<component class="TEdit" name="Edit1" Text="a&amp;b &#x4E2D;"/>
+        <component class="TBitBtn" name="Button1"/>)"));
+    EXPECT_EQ(form->Edit1->GetText(), "a&b \xE4\xB8\xAD");
+}
+
+struct BrokenDescription
+{
+    const char* Case;
+    std::string Text;
+    const char* Message; // a part of the message that names the culprit
+};
+
+class FormReaderRejects : public testing::TestWithParam<BrokenDescription>
+{
+};
+
+TEST_P(FormReaderRejects, WithAMessageNamingTheCulprit)
+{
+    const BrokenDescription& broken = GetParam();
+    try
+    {
+        Read(broken.Text);
+        FAIL() << "no exception";
+    }
+    catch (const Exception& E)
+    {
+        EXPECT_NE(E.Message().find("Form description TESTFORM"), std::string::npos) << E.Message();
+        EXPECT_NE(E.Message().find(broken.Message), std::string::npos) << E.Message();
+    }
+}
+
+const std::string ButtonOnly = R"(<component class="TBitBtn" name="Button1"/>)";
+const std::string EditOnly = R"(<component class="TEdit" name="Edit1"/>)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormReaderRejects,
+    testing::Values(
+        BrokenDescription{"NotXml", "<form class=\"TTestForm\"", "does not parse"},
+        BrokenDescription{"Empty", "", "does not parse"},
+        BrokenDescription{"WrongRoot", "<window/>", "<window>, not <form>"},
+        BrokenDescription{"OtherClass", "<form class=\"TOther\" name=\"x\"/>", "describes a TOther, not a TTestForm"},
+        BrokenDescription{"NoName", "<form class=\"TTestForm\"/>", "has no name attribute"},
+        BrokenDescription{"UnknownKind", Description("", R"(<component class="TGrid" name="Edit1"/>)"),
+                          "unknown component class \"TGrid\""},
+        BrokenDescription{"UnknownProperty", Description("", EditOnly.substr(0, EditOnly.size() - 2) + " Txt=\"x\"/>" + ButtonOnly),
+                          "Edit1 (TEdit) has no property \"Txt\""},
+        BrokenDescription{"UnknownFormProperty", Description("Colour=\"red\"", GoodComponents),
+                          "TestForm (TTestForm) has no property \"Colour\""},
+        BrokenDescription{"NotANumber", Description("Left=\"12px\"", GoodComponents), "\"12px\" is not a whole number"},
+        BrokenDescription{"UnknownColour", Description("Color=\"clPink\"", GoodComponents), "unknown colour \"clPink\""},
+        BrokenDescription{"UnknownFontStyle", Description("Font.Style=\"fsBold,fsShiny\"", GoodComponents),
+                          "unknown font style \"fsShiny\""},
+        BrokenDescription{"OtherResolution", Description("PixelsPerInch=\"120\"", GoodComponents), "96 pixels per inch"},
+        BrokenDescription{"UnknownHandler",
+                          Description("", EditOnly + R"(<component class="TBitBtn" name="Button1" OnClick="Pressed"/>)"),
+                          "TTestForm has no method \"Pressed\""},
+        BrokenDescription{"ComponentWithoutField",
+                          Description("", GoodComponents + R"(<component class="TEdit" name="Edit9"/>)"),
+                          "TTestForm has no field \"Edit9\""},
+        BrokenDescription{"FieldOfOtherKind", Description("", R"(<component class="TMemo" name="Edit1"/>)" + ButtonOnly),
+                          "field \"Edit1\" of TTestForm is a TEdit, not a TMemo"},
+        BrokenDescription{"FieldWithoutComponent", Description("", EditOnly),
+                          "no component for the field \"Button1\""},
+        BrokenDescription{"SameNameTwice", Description("", GoodComponents + EditOnly), "a second component called \"Edit1\""},
+        BrokenDescription{"StrayText", Description("", GoodComponents + "oops"), "unexpected text"},
+        BrokenDescription{"OtherElement", Description("", GoodComponents + "<panel/>"), "unexpected <panel>"},
+        BrokenDescription{"DocumentType",
+                          "<!DOCTYPE form [<!ENTITY e \"x\">]>" + Description("Caption=\"&e;\"", GoodComponents),
+                          "no document type declaration"}),
+    [](const testing::TestParamInfo<BrokenDescription>& Info) { return std::string(Info.param.Case); });
+
+TEST(FormReader, MessageGivesTheLineOfTheCulprit)
+{
+    try
+    {
+        Read(Description("", GoodComponents + "\n" + R"(<component class="TGrid" name="Grid1"/>)"));
+        FAIL() << "no exception";
+    }
+    catch (const Exception& E)
+    {
+        EXPECT_NE(E.Message().find("line 4"), std::string::npos) << E.Message();
+    }
+}
+
+TEST(FormReader, MissingResourceIsNamed)
+{
+    TTestForm form(nullptr);
+    try
+    {
+        ReadFormResource(form, TTestForm::Published);
+        FAIL() << "no exception";
+    }
+    catch (const Exception& E)
+    {
+        EXPECT_EQ(E.Message(), "No form description TTESTFORM for the class TTestForm");
+    }
+}
+
+} // namespace

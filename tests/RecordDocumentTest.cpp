@@ -1,0 +1,147 @@
+// A press of the button composes the record document in Memo1 and saves it
+// to DataXML.xml in the encoding that it declares.
+#include "Support.h"
+
+#include <QLineEdit>
+
+#include <unistd.h>
+
+namespace {
+
+const std::string Declaration = R"(<?xml version="1.0" encoding="Big5"?>)";
+
+std::vector<std::string> MemoLines(const TMemo* Memo)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < Memo->Lines->Count(); ++i)
+        lines.push_back(Memo->Lines->Strings(i));
+    return lines;
+}
+
+struct RecordCase
+{
+    const char* Case;
+    QString Text1, Text2;
+    std::string Line3, Line4; // as Memo1 shows them, in UTF-8
+    std::string Bytes3, Bytes4; // as the file holds them, in Big5
+};
+
+void PrintTo(const RecordCase& Case, std::ostream* Out)
+{
+    *Out << Case.Case;
+}
+
+class RecordDocument : public Form1Test, public testing::WithParamInterface<RecordCase>
+{
+};
+
+TEST_P(RecordDocument, IsShownInMemo1AndSavedInBig5)
+{
+    const RecordCase& c = GetParam();
+    TypeInto(Form->Edit1, c.Text1);
+    TypeInto(Form->Edit2, c.Text2);
+    Click(Form->BitBtn1);
+
+    ASSERT_TRUE(Recorder().Shown.empty()) << Recorder().Shown.front();
+    EXPECT_EQ(MemoLines(Form->Memo1),
+              (std::vector<std::string>{Declaration, "<Data>", c.Line3, c.Line4, "</Data>"}));
+    EXPECT_EQ(ReadFileBytes("DataXML.xml"), Declaration + "\n<Data>\n" + c.Bytes3 + "\n" + c.Bytes4 + "\n</Data>\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordDocument,
+    testing::Values(
+        RecordCase{"StartTexts", "Edit1", "Edit2", "<L1>Edit1</L1>", "<L2>Edit2</L2>", "<L1>Edit1</L1>", "<L2>Edit2</L2>"},
+        RecordCase{"Empty", "", "", "<L1></L1>", "<L2></L2>", "<L1></L1>", "<L2></L2>"},
+        RecordCase{"BlanksKept", "  a b  ", " ", "<L1>  a b  </L1>", "<L2> </L2>", "<L1>  a b  </L1>", "<L2> </L2>"},
+        RecordCase{"MarkupEscaped", "a<b>&c", "</L2><L3>\"'", "<L1>a&lt;b&gt;&amp;c</L1>",
+                   "<L2>&lt;/L2&gt;&lt;L3&gt;\"'</L2>", "<L1>a&lt;b&gt;&amp;c</L1>", "<L2>&lt;/L2&gt;&lt;L3&gt;\"'</L2>"},
+        RecordCase{"EntityLookalikeEscaped", "&amp;", "&#65;", "<L1>&amp;amp;</L1>", "<L2>&amp;#65;</L2>",
+                   "<L1>&amp;amp;</L1>", "<L2>&amp;#65;</L2>"},
+        RecordCase{"ChineseAsBig5", QString::fromUtf8("中文"), "x", "<L1>\xE4\xB8\xAD\xE6\x96\x87</L1>", "<L2>x</L2>",
+                   "<L1>\xA4\xA4\xA4\xE5</L1>", "<L2>x</L2>"},
+        RecordCase{"OutsideBig5AsReference", QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xC3\xA9"),
+                   "<L1>\xF0\x9F\x98\x80</L1>", "<L2>\xC3\xA9</L2>", "<L1>&#x1F600;</L1>", "<L2>&#xE9;</L2>"}),
+    [](const testing::TestParamInfo<RecordCase>& Info) { return std::string(Info.param.Case); });
+
+using Save = Form1Test;
+
+TEST_F(Save, TwoClicksShowFiveLinesNotTen)
+{
+    Click(Form->BitBtn1);
+    Click(Form->BitBtn1);
+    EXPECT_EQ(Form->Memo1->Lines->Count(), 5);
+}
+
+TEST_F(Save, LinesTypedIntoMemo1NeverReachTheFile)
+{
+    TypeInto(Form->Memo1, "typed by the user");
+    Click(Form->BitBtn1);
+    EXPECT_EQ(ReadFileBytes("DataXML.xml").find("typed"), std::string::npos);
+    EXPECT_EQ(Form->Memo1->Lines->Strings(0), Declaration);
+}
+
+TEST_F(Save, ALongerFileIsTruncated)
+{
+    WriteFileBytes("DataXML.xml", std::string(10000, 'z'));
+    Click(Form->BitBtn1);
+    const std::string saved = ReadFileBytes("DataXML.xml");
+    EXPECT_EQ(saved.find('z'), std::string::npos);
+    EXPECT_EQ(saved.size(), Form->Memo1->GetText().size());
+}
+
+TEST_F(Save, AFileThatCannotBeOpenedIsReportedAndLeftAsItWas)
+{
+    std::filesystem::create_directory("DataXML.xml");
+    Click(Form->BitBtn1);
+    EXPECT_EQ(Recorder().Shown, std::vector<std::string>{"Cannot write DataXML.xml: Is a directory"});
+    EXPECT_TRUE(std::filesystem::is_directory("DataXML.xml"));
+    EXPECT_EQ(Form->Memo1->Lines->Count(), 5) << "the document is composed before the save";
+}
+
+TEST_F(Save, AFailedWriteIsReportedAndThePartlyWrittenFileRemoved)
+{
+    std::filesystem::create_symlink("/dev/full", "DataXML.xml");
+    Click(Form->BitBtn1);
+    EXPECT_EQ(Recorder().Shown, std::vector<std::string>{"Cannot write DataXML.xml: No space left on device"});
+    EXPECT_FALSE(std::filesystem::is_symlink("DataXML.xml"));
+}
+
+struct Unstorable
+{
+    const char* Case;
+    QString Text;
+    const char* Message;
+};
+
+void PrintTo(const Unstorable& Case, std::ostream* Out)
+{
+    *Out << Case.Case;
+}
+
+class UnstorableCharacter : public Form1Test, public testing::WithParamInterface<Unstorable>
+{
+};
+
+TEST_P(UnstorableCharacter, IsReportedBeforeAnythingChanges)
+{
+    TypeInto(Form->Memo1, "before");
+    // Such characters cannot be typed; they arrive by paste or program.
+    Form->Edit2->SetText(GetParam().Text.toStdString());
+    Click(Form->BitBtn1);
+    EXPECT_EQ(Recorder().Shown, std::vector<std::string>{GetParam().Message});
+    EXPECT_EQ(Form->Memo1->GetText(), "before");
+    EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnstorableCharacter,
+    testing::Values(Unstorable{"Control", QString("a") + QChar(1) + "b", "Edit2 holds the character U+0001, which XML cannot store"},
+                    Unstorable{"Escape", QString(QChar(0x1B)), "Edit2 holds the character U+001B, which XML cannot store"},
+                    Unstorable{"NonCharacterFFFE", QString(QChar(0xFFFE)),
+                               "Edit2 holds the character U+FFFE, which XML cannot store"},
+                    Unstorable{"NonCharacterFFFF", QString("x") + QChar(0xFFFF),
+                               "Edit2 holds the character U+FFFF, which XML cannot store"}),
+    [](const testing::TestParamInfo<Unstorable>& Info) { return std::string(Info.param.Case); });
+
+} // namespace
