@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include "classlib/Files.h"
-#include "classlib/XMLDoc.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +12,7 @@ TForm1* Form1 = nullptr;
 const TPublished TForm1::Published{
     "TForm1",
     {
+        PublishedField("XMLDocument1", &TForm1::XMLDocument1),
         PublishedField("Edit1", &TForm1::Edit1),
         PublishedField("BitBtn1", &TForm1::BitBtn1),
         PublishedField("Memo1", &TForm1::Memo1),
@@ -79,6 +79,19 @@ std::string CharacterData(const TEdit& Edit)
     return data;
 }
 
+// Deletes the scratch file when the click ends, however it ends.
+class TScratchFile
+{
+public:
+    explicit TScratchFile(std::string Name) : name_(std::move(Name)) {}
+    TScratchFile(const TScratchFile&) = delete;
+    TScratchFile& operator=(const TScratchFile&) = delete;
+    ~TScratchFile() { DeleteFileA(name_); }
+
+private:
+    std::string name_;
+};
+
 [[noreturn]] void RaiseSaveError(int Error)
 {
     throw Exception("Cannot write " + ScratchFileName + ": " +
@@ -103,13 +116,30 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/)
     errno = 0;
     std::ofstream Stream(ScratchFileName, std::ios::out);
     if (!Stream.is_open())
-        RaiseSaveError(errno); // a file that could not be opened is left as it was
+        RaiseSaveError(errno); // a file that this click could not open is left as it was
+    const TScratchFile Scratch(ScratchFileName);
     Stream << EncodeXmlText(Memo1->GetText(), "Big5");
     Stream.close();
     if (Stream.fail())
+        RaiseSaveError(errno);
+
+    // Load the file back and list each child of its root element in Memo2.
+    if (FileExists(ScratchFileName))
     {
-        const int Error = errno;
-        DeleteFileA(ScratchFileName); // never leave a partly written document behind
-        RaiseSaveError(Error);
+        Memo2->Lines->Clear();
+        XMLDocument1->SetFileName(ToWideString(ScratchFileName));
+        if (!XMLDocument1->GetActive())
+            XMLDocument1->SetActive(true);
+        const std::shared_ptr<IXMLNode> Root = XMLDocument1->GetDocumentElement();
+        if (Root->HasChildNodes())
+        {
+            const std::shared_ptr<IXMLNodeList> Children = Root->GetChildNodes();
+            for (std::int32_t i = 0; i < Children->GetCount(); ++i)
+            {
+                const std::string Text = ToSystemString(Children->Get(i)->GetText());
+                const std::string Name = ToSystemString(Children->Get(i)->GetNodeName());
+                Memo2->Lines->Add(Name + ":" + Text);
+            }
+        }
     }
-}
+} // Scratch deletes the file here, and on the way out of any failure after the save.

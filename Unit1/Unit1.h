@@ -3,11 +3,13 @@
 
 #include "classlib/Controls.h"
 #include "classlib/Forms.h"
+#include "classlib/XMLDoc.h"
 
 class TForm1 : public TForm
 {
 public:
     // Published: the form description creates these and binds them by name.
+    TXMLDocument* XMLDocument1 = nullptr;
     TEdit* Edit1 = nullptr;
     TBitBtn* BitBtn1 = nullptr;
     TMemo* Memo1 = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -19,6 +20,75 @@ QString ToQString(const std::string& Text)
 }
 
 } // namespace
+
+// The memo's editor. Qt lays out a line in word-wrap mode in time that grows
+// with the square of the line's longest run without a break opportunity. So
+// while the memo holds a run longer than LongRun characters, it breaks lines
+// anywhere, which takes linear time; word wrap returns when the run is gone.
+class TMemoEditor : public QPlainTextEdit
+{
+public:
+    static constexpr qsizetype LongRun = 1000;
+
+    TMemoEditor()
+    {
+        setLineWrapMode(WidgetWidth);
+        setTabChangesFocus(true);
+        UseWordWrap(true);
+        connect(document(), &QTextDocument::contentsChange, this, &TMemoEditor::ContentsChanged);
+    }
+
+    // Readies the layout for Text before it goes in, so that no line is ever
+    // laid out word by word with a long run in it.
+    void PrepareFor(QStringView Text)
+    {
+        if (wordWrap_ && HasLongRun(Text))
+            UseWordWrap(false);
+    }
+
+protected:
+    void insertFromMimeData(const QMimeData* Source) override
+    {
+        if (Source->hasText())
+            PrepareFor(Source->text());
+        QPlainTextEdit::insertFromMimeData(Source);
+    }
+
+private:
+    static bool HasLongRun(QStringView Text)
+    {
+        qsizetype run = 0;
+        for (const QChar c : Text)
+            if ((run = c.isSpace() ? 0 : run + 1) > LongRun)
+                return true;
+        return false;
+    }
+
+    void ContentsChanged(int From, int Removed, int Added)
+    {
+        if (wordWrap_ && Added > 0)
+        {
+            // Typing can grow a run too; the lines just changed tell.
+            const QTextBlock last = document()->findBlock(From + Added);
+            for (QTextBlock block = document()->findBlock(From); block.isValid(); block = block.next())
+            {
+                PrepareFor(block.text());
+                if (block == last)
+                    break;
+            }
+        }
+        else if (!wordWrap_ && Removed > 0 && !HasLongRun(document()->toRawText()))
+            UseWordWrap(true);
+    }
+
+    void UseWordWrap(bool On)
+    {
+        wordWrap_ = On;
+        setWordWrapMode(On ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
+    }
+
+    bool wordWrap_ = true;
+};
 
 // --- TControl ---------------------------------------------------------------
 
@@ -139,7 +209,9 @@ int TStrings::Add(const std::string& Line)
     cursor.movePosition(QTextCursor::End);
     // Text typed by the user may end without a line break; the new line starts on a line of its own.
     const bool lastLineOpen = !document->lastBlock().text().isEmpty();
-    cursor.insertText((lastLineOpen ? QStringLiteral("\n") : QString()) + ToQString(Line) + u'\n');
+    const QString text = (lastLineOpen ? QStringLiteral("\n") : QString()) + ToQString(Line) + u'\n';
+    editor_->PrepareFor(text);
+    cursor.insertText(text);
     return Count() - 1;
 }
 
@@ -157,16 +229,11 @@ std::string TStrings::Strings(int Index) const
 
 // --- TMemo ------------------------------------------------------------------
 
-TMemo::TMemo(TComponent* Owner) : TControl(Owner, new QPlainTextEdit), Lines(&lines_), lines_(editor())
-{
-    editor()->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    editor()->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    editor()->setTabChangesFocus(true);
-}
+TMemo::TMemo(TComponent* Owner) : TControl(Owner, new TMemoEditor), Lines(&lines_), lines_(editor()) {}
 
-QPlainTextEdit* TMemo::editor() const
+TMemoEditor* TMemo::editor() const
 {
-    return static_cast<QPlainTextEdit*>(Handle());
+    return static_cast<TMemoEditor*>(Handle());
 }
 
 std::string TMemo::GetText() const

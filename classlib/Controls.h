@@ -13,7 +13,7 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class TMemoEditor;
 class QPushButton;
 
 // The system colours that a form description may name.
@@ -118,7 +118,7 @@ private:
 class TStrings
 {
 public:
-    explicit TStrings(QPlainTextEdit* Editor) : editor_(Editor) {}
+    explicit TStrings(TMemoEditor* Editor) : editor_(Editor) {}
 
     void Clear();
     // Adds Line as the last line and returns its index.
@@ -129,11 +129,12 @@ public:
     std::string Strings(int Index) const;
 
 private:
-    QPlainTextEdit* editor_;
+    TMemoEditor* editor_;
 };
 
 // Multi-line editable text that wraps long lines, breaking inside a word only
-// when the word is wider than the memo. Tab moves the focus on.
+// when the word is wider than the memo (or, while the memo holds a run of
+// thousands of characters without a break, anywhere). Tab moves the focus on.
 class TMemo : public TControl
 {
 public:
@@ -146,6 +147,6 @@ public:
     TStrings* const Lines;
 
 private:
-    QPlainTextEdit* editor() const;
+    TMemoEditor* editor() const;
     TStrings lines_;
 };

@@ -1,5 +1,7 @@
 #include "classlib/FormReader.h"
 
+#include "classlib/XMLDoc.h"
+
 #include <QFile>
 
 #include <libxml/parser.h>
@@ -184,6 +186,12 @@ const PropertyTable ButtonProperties = WithTabOrder({
     {"OnClick", [](TComponent& C, const std::string& V, Reader& In) { static_cast<TBitBtn&>(C).OnClick = In.Handler(V); }},
 });
 const PropertyTable MemoProperties = WithTabOrder({});
+const PropertyTable XMLDocumentProperties = {
+    {"DOMVendorDesc", TextProperty(&TXMLDocument::SetDOMVendorDesc)},
+    // Where a component that shows nothing was placed at design time; no effect when running.
+    {"Left", CheckedProperty([](const std::string& V, Reader& In) { In.Integer(V); })},
+    {"Top", CheckedProperty([](const std::string& V, Reader& In) { In.Integer(V); })},
+};
 
 template <class Component>
 ComponentKind Kind(const PropertyTable& Properties)
@@ -198,6 +206,7 @@ const std::map<std::string, ComponentKind, std::less<>>& Kinds()
         {TEdit::ClassName, Kind<TEdit>(EditProperties)},
         {TBitBtn::ClassName, Kind<TBitBtn>(ButtonProperties)},
         {TMemo::ClassName, Kind<TMemo>(MemoProperties)},
+        {TXMLDocument::ClassName, Kind<TXMLDocument>(XMLDocumentProperties)},
     };
     return kinds;
 }

@@ -1,15 +1,130 @@
 #include "classlib/XMLDoc.h"
 
 #include <libxml/encoding.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 #include <libxml/xmlstring.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iconv.h>
+#include <iterator>
 #include <memory>
 
+struct TXMLTree
+{
+    explicit TXMLTree(xmlDoc* Doc) : Doc(Doc) {}
+    TXMLTree(const TXMLTree&) = delete;
+    TXMLTree& operator=(const TXMLTree&) = delete;
+    ~TXMLTree() { xmlFreeDoc(Doc); }
+
+    xmlDoc* const Doc;
+};
+
 namespace {
+
+std::u16string Wide(const xmlChar* Text)
+{
+    return Text != nullptr ? ToWideString(reinterpret_cast<const char*>(Text)) : std::u16string();
+}
+
+// --- Loading ------------------------------------------------------------------
+
+// Nothing outside the document itself is ever loaded: not a DTD, not an entity.
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr)
+{
+    return nullptr;
+}
+
+struct ParserContextFree
+{
+    void operator()(xmlParserCtxt* Context) const { xmlFreeParserCtxt(Context); }
+};
+
+std::string WithoutTrailingNewlines(std::string Text)
+{
+    while (!Text.empty() && Text.back() == '\n')
+        Text.pop_back();
+    return Text;
+}
+
+std::string ReadWholeFile(const std::string& Name)
+{
+    errno = 0;
+    std::ifstream in(Name, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.is_open() || in.bad())
+        throw Exception("Cannot read " + Name + ": " + (errno != 0 ? std::strerror(errno) : "read error"));
+    return bytes;
+}
+
+bool HasElementChild(const xmlNode* Node)
+{
+    for (const xmlNode* child = Node->children; child != nullptr; child = child->next)
+        if (child->type == XML_ELEMENT_NODE)
+            return true;
+    return false;
+}
+
+bool IsBlankText(xmlNode* Node)
+{
+    return Node->type == XML_TEXT_NODE && xmlIsBlankNode(Node);
+}
+
+// Drops the whitespace-only text between the elements of element-only
+// content, which only lays the document out: an element whose children are
+// elements and such text. Text of mixed content and of text-only elements stays.
+void DropLayoutWhitespace(xmlNode* Element)
+{
+    bool elementOnly = HasElementChild(Element);
+    for (const xmlNode* child = Element->children; elementOnly && child != nullptr; child = child->next)
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+            elementOnly = IsBlankText(const_cast<xmlNode*>(child));
+    for (xmlNode* child = Element->children; child != nullptr;)
+    {
+        xmlNode* next = child->next;
+        if (elementOnly && IsBlankText(child))
+        {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        }
+        else if (child->type == XML_ELEMENT_NODE)
+            DropLayoutWhitespace(child);
+        child = next;
+    }
+}
+
+std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
+{
+    static const bool refusing = (xmlSetExternalEntityLoader(RefuseExternalEntity), true);
+    (void)refusing;
+
+    const std::string bytes = ReadWholeFile(Name);
+    const std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
+    if (!context)
+        throw std::bad_alloc();
+    // Entities are replaced while parsing, where libxml2 limits their expansion.
+    xmlDoc* doc = xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), Name.c_str(), nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    auto tree = doc != nullptr ? std::make_shared<TXMLTree>(doc) : nullptr;
+    if (!tree || context->wellFormed == 0 || xmlDocGetRootElement(doc) == nullptr)
+    {
+        const xmlError* error = xmlCtxtGetLastError(context.get());
+        const std::string reason = error != nullptr && error->message != nullptr
+                                       ? WithoutTrailingNewlines(error->message)
+                                       : "not a well-formed XML document";
+        const int line = error != nullptr ? error->line : 0;
+        throw Exception(Name + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " + reason);
+    }
+    DropLayoutWhitespace(xmlDocGetRootElement(doc));
+    return tree;
+}
+
+// --- Encoding -------------------------------------------------------------------
 
 struct EncodingHandlerClose
 {
@@ -51,6 +166,96 @@ std::string CharacterReference(int CodePoint)
 }
 
 } // namespace
+
+// --- IXMLNode and IXMLNodeList --------------------------------------------------
+
+bool IXMLNode::HasChildNodes() const
+{
+    return node_->children != nullptr;
+}
+
+std::shared_ptr<IXMLNodeList> IXMLNode::GetChildNodes() const
+{
+    std::vector<xmlNode*> children;
+    for (xmlNode* child = node_->children; child != nullptr; child = child->next)
+        children.push_back(child);
+    return std::make_shared<IXMLNodeList>(tree_, std::move(children));
+}
+
+std::u16string IXMLNode::GetText() const
+{
+    xmlChar* content = xmlNodeGetContent(node_);
+    std::u16string text = Wide(content);
+    xmlFree(content);
+    return text;
+}
+
+std::u16string IXMLNode::GetNodeName() const
+{
+    switch (node_->type)
+    {
+    case XML_TEXT_NODE: return u"#text";
+    case XML_CDATA_SECTION_NODE: return u"#cdata-section";
+    case XML_COMMENT_NODE: return u"#comment";
+    case XML_ELEMENT_NODE:
+        if (node_->ns != nullptr && node_->ns->prefix != nullptr)
+            return Wide(node_->ns->prefix) + u":" + Wide(node_->name);
+        return Wide(node_->name);
+    default: return Wide(node_->name);
+    }
+}
+
+std::shared_ptr<IXMLNode> IXMLNodeList::Get(std::int32_t Index) const
+{
+    if (Index < 0 || Index >= GetCount())
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    return std::make_shared<IXMLNode>(tree_, nodes_[static_cast<std::size_t>(Index)]);
+}
+
+// --- TXMLDocument -----------------------------------------------------------------
+
+TXMLDocument::TXMLDocument(TComponent* Owner) : TComponent(Owner) {}
+
+TXMLDocument::~TXMLDocument() = default;
+
+void TXMLDocument::SetDOMVendorDesc(const std::string& Vendor)
+{
+    if (Vendor != "MSXML")
+        throw Exception("Unknown DOM vendor \"" + Vendor + "\"");
+}
+
+void TXMLDocument::SetFileName(const std::u16string& FileName)
+{
+    fileName_ = FileName;
+    if (GetActive())
+        Load();
+}
+
+void TXMLDocument::SetActive(bool Active)
+{
+    if (!Active)
+        tree_.reset();
+    else if (!GetActive())
+        Load();
+}
+
+void TXMLDocument::Load()
+{
+    // A failed load leaves the component inactive, so that the next activation tries again.
+    tree_.reset();
+    if (fileName_.empty())
+        throw Exception(Name() + ": no file name to load");
+    tree_ = Parse(ToSystemString(fileName_));
+}
+
+std::shared_ptr<IXMLNode> TXMLDocument::GetDocumentElement() const
+{
+    if (!GetActive())
+        throw Exception(Name() + " is not active");
+    return std::make_shared<IXMLNode>(tree_, xmlDocGetRootElement(tree_->Doc));
+}
+
+// --- Encoding -------------------------------------------------------------------
 
 std::string EncodeXmlText(std::string_view Text, const std::string& Encoding)
 {

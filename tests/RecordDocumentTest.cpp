@@ -1,5 +1,6 @@
-// A press of the button composes the record document in Memo1 and saves it
-// to DataXML.xml in the encoding that it declares.
+// A press of the button composes the record document in Memo1, saves it to
+// DataXML.xml in the encoding that it declares, lists it back in Memo2 and
+// deletes the file.
 #include "Support.h"
 
 #include <QLineEdit>
@@ -9,6 +10,15 @@
 namespace {
 
 const std::string Declaration = R"(<?xml version="1.0" encoding="Big5"?>)";
+
+// The scratch file gets a second name before the click, which keeps what the
+// click saved after the click has deleted DataXML.xml: the stream truncates
+// and writes the existing file rather than making a new one.
+void KeepWhatIsSaved(const std::string& Existing = "")
+{
+    WriteFileBytes("DataXML.xml", Existing);
+    std::filesystem::create_hard_link("DataXML.xml", "saved.xml");
+}
 
 std::vector<std::string> MemoLines(const TMemo* Memo)
 {
@@ -35,9 +45,10 @@ class RecordDocument : public Form1Test, public testing::WithParamInterface<Reco
 {
 };
 
-TEST_P(RecordDocument, IsShownInMemo1AndSavedInBig5)
+TEST_P(RecordDocument, IsShownSavedInBig5ListedBackUnchangedAndDeleted)
 {
     const RecordCase& c = GetParam();
+    KeepWhatIsSaved();
     TypeInto(Form->Edit1, c.Text1);
     TypeInto(Form->Edit2, c.Text2);
     Click(Form->BitBtn1);
@@ -45,7 +56,10 @@ TEST_P(RecordDocument, IsShownInMemo1AndSavedInBig5)
     ASSERT_TRUE(Recorder().Shown.empty()) << Recorder().Shown.front();
     EXPECT_EQ(MemoLines(Form->Memo1),
               (std::vector<std::string>{Declaration, "<Data>", c.Line3, c.Line4, "</Data>"}));
-    EXPECT_EQ(ReadFileBytes("DataXML.xml"), Declaration + "\n<Data>\n" + c.Bytes3 + "\n" + c.Bytes4 + "\n</Data>\n");
+    EXPECT_EQ(ReadFileBytes("saved.xml"), Declaration + "\n<Data>\n" + c.Bytes3 + "\n" + c.Bytes4 + "\n</Data>\n");
+    EXPECT_EQ(MemoLines(Form->Memo2),
+              (std::vector<std::string>{"L1:" + c.Text1.toStdString(), "L2:" + c.Text2.toStdString()}));
+    EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"StartTexts", "Edit1", "Edit2", "<L1>Edit1</L1>", "<L2>Edit2</L2>", "<L1>Edit1</L1>", "<L2>Edit2</L2>"},
         RecordCase{"Empty", "", "", "<L1></L1>", "<L2></L2>", "<L1></L1>", "<L2></L2>"},
         RecordCase{"BlanksKept", "  a b  ", " ", "<L1>  a b  </L1>", "<L2> </L2>", "<L1>  a b  </L1>", "<L2> </L2>"},
+        RecordCase{"NoBreakSpaces", QString::fromUtf8("\xC2\xA0"), QString::fromUtf8("\xC2\xA0x\xC2\xA0"),
+                   "<L1>\xC2\xA0</L1>", "<L2>\xC2\xA0x\xC2\xA0</L2>", "<L1>&#xA0;</L1>", "<L2>&#xA0;x&#xA0;</L2>"},
         RecordCase{"MarkupEscaped", "a<b>&c", "</L2><L3>\"'", "<L1>a&lt;b&gt;&amp;c</L1>",
                    "<L2>&lt;/L2&gt;&lt;L3&gt;\"'</L2>", "<L1>a&lt;b&gt;&amp;c</L1>", "<L2>&lt;/L2&gt;&lt;L3&gt;\"'</L2>"},
         RecordCase{"EntityLookalikeEscaped", "&amp;", "&#65;", "<L1>&amp;amp;</L1>", "<L2>&amp;#65;</L2>",
@@ -75,19 +91,21 @@ TEST_F(Save, TwoClicksShowFiveLinesNotTen)
 
 TEST_F(Save, LinesTypedIntoMemo1NeverReachTheFile)
 {
+    KeepWhatIsSaved();
     TypeInto(Form->Memo1, "typed by the user");
     Click(Form->BitBtn1);
-    EXPECT_EQ(ReadFileBytes("DataXML.xml").find("typed"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes("saved.xml").find("typed"), std::string::npos);
     EXPECT_EQ(Form->Memo1->Lines->Strings(0), Declaration);
 }
 
 TEST_F(Save, ALongerFileIsTruncated)
 {
-    WriteFileBytes("DataXML.xml", std::string(10000, 'z'));
+    KeepWhatIsSaved(std::string(10000, 'z'));
     Click(Form->BitBtn1);
-    const std::string saved = ReadFileBytes("DataXML.xml");
+    const std::string saved = ReadFileBytes("saved.xml");
     EXPECT_EQ(saved.find('z'), std::string::npos);
     EXPECT_EQ(saved.size(), Form->Memo1->GetText().size());
+    EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}));
 }
 
 TEST_F(Save, AFileThatCannotBeOpenedIsReportedAndLeftAsItWas)

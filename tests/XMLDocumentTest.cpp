@@ -1,0 +1,189 @@
+// The XML document component: loading, failures, safety and the DOM it hands out.
+#include "Support.h"
+
+#include "classlib/XMLDoc.h"
+
+namespace {
+
+class XMLDocumentTest : public ScratchDirectoryTest
+{
+protected:
+    // Loads Text from a file and returns the component, active.
+    TXMLDocument& Load(const std::string& Text, const std::string& File = "doc.xml")
+    {
+        WriteFileBytes(File, Text);
+        document.SetFileName(ToWideString(File));
+        document.SetActive(true);
+        return document;
+    }
+
+    // Each child of the root element as name:text, as the program lists them.
+    std::vector<std::string> Listing()
+    {
+        std::vector<std::string> lines;
+        const auto children = document.GetDocumentElement()->GetChildNodes();
+        for (std::int32_t i = 0; i < children->GetCount(); ++i)
+            lines.push_back(ToSystemString(children->Get(i)->GetNodeName()) + ":" +
+                            ToSystemString(children->Get(i)->GetText()));
+        return lines;
+    }
+
+    std::string LoadFailure(const std::string& Text)
+    {
+        try
+        {
+            Load(Text);
+        }
+        catch (const Exception& E)
+        {
+            return E.Message();
+        }
+        return "no exception";
+    }
+
+    TXMLDocument document{nullptr};
+};
+
+TEST_F(XMLDocumentTest, StartsInactiveAndActivationLoadsTheNamedFile)
+{
+    EXPECT_FALSE(document.GetActive());
+    Load("<Data><L1>abc</L1><L2>xyz</L2></Data>");
+    EXPECT_TRUE(document.GetActive());
+    EXPECT_EQ(ToSystemString(document.GetDocumentElement()->GetNodeName()), "Data");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"L1:abc", "L2:xyz"}));
+}
+
+TEST_F(XMLDocumentTest, LayoutWhitespaceIsNoChildButTextIsKeptExactly)
+{
+    Load("<?xml version=\"1.0\"?>\r\n<Data>\r\n  <L1>   </L1>\n\t<L2> a  b </L2>\n<L3><![CDATA[ ]]></L3>\n</Data>\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"L1:   ", "L2: a  b ", "L3: "}));
+
+    Load("<p> lead <b>bold</b> <i>it</i> </p>");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"#text: lead ", "b:bold", "#text: ", "i:it", "#text: "}))
+        << "mixed content keeps its whitespace";
+}
+
+TEST_F(XMLDocumentTest, TextDecodesReferencesAndNamesFollowTheDom)
+{
+    Load("<x:r xmlns:x=\"urn:x\"><x:a>&lt;&amp;&gt;&quot;&apos;&#x4E2D;&#65;</x:a><!--c--><?pi data?></x:r>");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"x:a:<&>\"'\xE4\xB8\xAD" "A", "#comment:c", "pi:data"}));
+}
+
+TEST_F(XMLDocumentTest, DecodesTheDeclaredEncoding)
+{
+    Load("<?xml version=\"1.0\" encoding=\"Big5\"?><Data><L1>\xA4\xA4</L1></Data>");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"L1:\xE4\xB8\xAD"});
+}
+
+TEST_F(XMLDocumentTest, SettingTheFileNameWhileActiveLoadsThatFile)
+{
+    Load("<a><first/></a>");
+    WriteFileBytes("doc.xml", "<a><second/></a>");
+    document.SetFileName(u"doc.xml");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"second:"});
+}
+
+TEST_F(XMLDocumentTest, NodesKeepTheirDocumentAfterAReload)
+{
+    Load("<a><old>kept</old></a>");
+    const auto old = document.GetDocumentElement()->GetChildNodes()->Get(0);
+    Load("<b/>", "other.xml");
+    EXPECT_EQ(ToSystemString(old->GetText()), "kept");
+    EXPECT_FALSE(document.GetDocumentElement()->HasChildNodes());
+}
+
+TEST_F(XMLDocumentTest, AnIllFormedFileRaisesWithItsLineAndLeavesTheComponentInactive)
+{
+    EXPECT_EQ(LoadFailure("<Data>\n<L1>a<b</L1>\n</Data>").rfind("doc.xml, line 2: ", 0), 0u);
+    EXPECT_FALSE(document.GetActive());
+    EXPECT_THROW(document.GetDocumentElement(), Exception);
+
+    Load("<Data><L1>fine</L1></Data>");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"L1:fine"}) << "a later activation tries again";
+}
+
+TEST_F(XMLDocumentTest, AFailedReloadAlsoLeavesTheComponentInactive)
+{
+    Load("<a/>");
+    WriteFileBytes("doc.xml", "not xml");
+    EXPECT_THROW(document.SetFileName(u"doc.xml"), Exception);
+    EXPECT_FALSE(document.GetActive());
+}
+
+TEST_F(XMLDocumentTest, AFileThatCannotBeReadIsNamedWithTheReason)
+{
+    document.SetFileName(u"missing.xml");
+    try
+    {
+        document.SetActive(true);
+        FAIL() << "no exception";
+    }
+    catch (const Exception& E)
+    {
+        EXPECT_EQ(E.Message(), "Cannot read missing.xml: No such file or directory");
+    }
+    EXPECT_FALSE(document.GetActive());
+}
+
+TEST_F(XMLDocumentTest, ExternalEntitiesAndDtdsAreNeverRead)
+{
+    WriteFileBytes("secret.txt", "SECRET");
+    WriteFileBytes("secret.dtd", "<!ENTITY e \"SECRET\">");
+    const std::string documents[] = {
+        "<!DOCTYPE d [<!ENTITY e SYSTEM \"secret.txt\">]><d><x>&e;</x></d>",
+        "<!DOCTYPE d [<!ENTITY e SYSTEM \"file://" + (Directory / "secret.txt").string() + "\">]><d><x>&e;</x></d>",
+        "<!DOCTYPE d SYSTEM \"secret.dtd\"><d><x>&e;</x></d>",
+        "<!DOCTYPE d [<!ENTITY % p SYSTEM \"secret.dtd\"> %p;]><d><x>&e;</x></d>",
+    };
+    for (const std::string& text : documents)
+    {
+        const std::string failure = LoadFailure(text);
+        if (failure == "no exception")
+        {
+            EXPECT_EQ(Listing(), std::vector<std::string>{"x:"}) << text;
+        }
+        EXPECT_EQ(failure.find("SECRET"), std::string::npos) << text;
+    }
+}
+
+TEST_F(XMLDocumentTest, InternalEntitiesExpandWithinLibxml2sLimits)
+{
+    Load("<!DOCTYPE d [<!ENTITY e \"expanded\">]><d><x>&e;</x></d>");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"x:expanded"});
+
+    std::string laughs = "<!DOCTYPE d [<!ENTITY l0 \"lollollollollollollollollollol\">";
+    for (int i = 1; i <= 9; ++i)
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"" + [&] {
+            std::string refs;
+            for (int j = 0; j < 10; ++j)
+                refs += "&l" + std::to_string(i - 1) + ";";
+            return refs;
+        }() + "\">";
+    laughs += "]><d>&l9;</d>";
+    EXPECT_NE(LoadFailure(laughs), "no exception") << "a billion laughs are refused";
+}
+
+TEST_F(XMLDocumentTest, ItemsOutsideTheListRaise)
+{
+    Load("<a><b/></a>");
+    const auto children = document.GetDocumentElement()->GetChildNodes();
+    EXPECT_THROW(children->Get(1), Exception);
+    EXPECT_THROW(children->Get(-1), Exception);
+}
+
+TEST(XMLDocumentVendor, OnlyTheOneImplementationIsKnown)
+{
+    TXMLDocument document(nullptr);
+    EXPECT_NO_THROW(document.SetDOMVendorDesc("MSXML"));
+    try
+    {
+        document.SetDOMVendorDesc("Xerces");
+        FAIL() << "no exception";
+    }
+    catch (const Exception& E)
+    {
+        EXPECT_EQ(E.Message(), "Unknown DOM vendor \"Xerces\"");
+    }
+}
+
+} // namespace
