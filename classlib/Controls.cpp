@@ -21,73 +21,60 @@ QString ToQString(const std::string& Text)
 
 } // namespace
 
-// The memo's editor. Qt lays out a line in word-wrap mode in time that grows
-// with the square of the line's longest run without a break opportunity. So
-// while the memo holds a run longer than LongRun characters, it breaks lines
-// anywhere, which takes linear time; word wrap returns when the run is gone.
+// The memo's editor. Qt lays out a block (a paragraph) whole, and only the
+// blocks in view, so a line of megabytes in one block would take seconds to
+// show. The editor therefore cuts runs longer than ChunkLength characters into
+// blocks of their own, each marked as continuing the line before it; the
+// memo's lines are made of a block and its continuations. On screen a cut
+// shows as one early wrap, and the cursor takes one extra step over it.
 class TMemoEditor : public QPlainTextEdit
 {
 public:
-    static constexpr qsizetype LongRun = 1000;
+    static constexpr qsizetype ChunkLength = 1024;
+    static constexpr int Continuation = 1; // block state: continues the line of the block before
 
     TMemoEditor()
     {
         setLineWrapMode(WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         setTabChangesFocus(true);
-        UseWordWrap(true);
-        connect(document(), &QTextDocument::contentsChange, this, &TMemoEditor::ContentsChanged);
     }
 
-    // Readies the layout for Text before it goes in, so that no line is ever
-    // laid out word by word with a long run in it.
-    void PrepareFor(QStringView Text)
+    static bool Continues(const QTextBlock& Block) { return Block.userState() == Continuation; }
+
+    // Inserts Text at Cursor as Qt would, a block per line break, cutting long runs.
+    static void InsertText(QTextCursor& Cursor, QStringView Text)
     {
-        if (wordWrap_ && HasLongRun(Text))
-            UseWordWrap(false);
+        Cursor.beginEditBlock();
+        qsizetype start = 0;
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < Text.size(); ++i)
+        {
+            const QChar c = Text[i];
+            const bool lineBreak = c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+            if (lineBreak || (run >= ChunkLength && !c.isLowSurrogate()))
+            {
+                Cursor.insertText(Text.sliced(start, i - start).toString());
+                Cursor.insertBlock();
+                Cursor.block().setUserState(lineBreak ? -1 : Continuation);
+                start = lineBreak ? i + 1 : i;
+                run = 0;
+            }
+            run += lineBreak ? 0 : 1;
+        }
+        Cursor.insertText(Text.sliced(start).toString());
+        Cursor.endEditBlock();
     }
 
 protected:
     void insertFromMimeData(const QMimeData* Source) override
     {
-        if (Source->hasText())
-            PrepareFor(Source->text());
-        QPlainTextEdit::insertFromMimeData(Source);
+        if (!Source->hasText())
+            return QPlainTextEdit::insertFromMimeData(Source);
+        QTextCursor cursor = textCursor();
+        InsertText(cursor, Source->text());
+        setTextCursor(cursor);
     }
-
-private:
-    static bool HasLongRun(QStringView Text)
-    {
-        qsizetype run = 0;
-        for (const QChar c : Text)
-            if ((run = c.isSpace() ? 0 : run + 1) > LongRun)
-                return true;
-        return false;
-    }
-
-    void ContentsChanged(int From, int Removed, int Added)
-    {
-        if (wordWrap_ && Added > 0)
-        {
-            // Typing can grow a run too; the lines just changed tell.
-            const QTextBlock last = document()->findBlock(From + Added);
-            for (QTextBlock block = document()->findBlock(From); block.isValid(); block = block.next())
-            {
-                PrepareFor(block.text());
-                if (block == last)
-                    break;
-            }
-        }
-        else if (!wordWrap_ && Removed > 0 && !HasLongRun(document()->toRawText()))
-            UseWordWrap(true);
-    }
-
-    void UseWordWrap(bool On)
-    {
-        wordWrap_ = On;
-        setWordWrapMode(On ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
-    }
-
-    bool wordWrap_ = true;
 };
 
 // --- TControl ---------------------------------------------------------------
@@ -197,6 +184,29 @@ void TBitBtn::SetCaption(const std::string& Caption)
 
 // --- TStrings ---------------------------------------------------------------
 
+namespace {
+
+// Calls Visitor with the text of each line of Document, in order, until it
+// returns false. The empty block after the last line break is no line.
+template <class Visit>
+void ForEachLine(const QTextDocument* Document, Visit Visitor)
+{
+    QString line;
+    for (QTextBlock block = Document->firstBlock(); block.isValid(); block = block.next())
+    {
+        const QTextBlock next = block.next();
+        line += block.text();
+        if (next.isValid() && TMemoEditor::Continues(next))
+            continue;
+        if (next.isValid() || !line.isEmpty() || TMemoEditor::Continues(block))
+            if (!Visitor(line))
+                return;
+        line.clear();
+    }
+}
+
+} // namespace
+
 void TStrings::Clear()
 {
     editor_->clear();
@@ -208,23 +218,31 @@ int TStrings::Add(const std::string& Line)
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     // Text typed by the user may end without a line break; the new line starts on a line of its own.
-    const bool lastLineOpen = !document->lastBlock().text().isEmpty();
+    const QTextBlock last = document->lastBlock();
+    const bool lastLineOpen = !last.text().isEmpty() || TMemoEditor::Continues(last);
     const QString text = (lastLineOpen ? QStringLiteral("\n") : QString()) + ToQString(Line) + u'\n';
-    editor_->PrepareFor(text);
-    cursor.insertText(text);
+    TMemoEditor::InsertText(cursor, text);
     return Count() - 1;
 }
 
 int TStrings::Count() const
 {
-    // The block after the last line break is empty; it is not a line.
-    const QTextDocument* document = editor_->document();
-    return document->blockCount() - (document->lastBlock().text().isEmpty() ? 1 : 0);
+    int count = 0;
+    ForEachLine(editor_->document(), [&](const QString&) { return ++count, true; });
+    return count;
 }
 
 std::string TStrings::Strings(int Index) const
 {
-    return editor_->document()->findBlockByNumber(Index).text().toStdString();
+    std::string found;
+    int i = 0;
+    ForEachLine(editor_->document(), [&](const QString& Line) {
+        if (i++ != Index)
+            return true;
+        found = Line.toStdString();
+        return false;
+    });
+    return found;
 }
 
 // --- TMemo ------------------------------------------------------------------
@@ -238,9 +256,14 @@ TMemoEditor* TMemo::editor() const
 
 std::string TMemo::GetText() const
 {
-    // The raw text keeps every character as typed (plain text would turn
-    // no-break spaces into spaces); only its paragraph separators become "\n".
-    QString text = editor()->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
+    // The blocks' raw text keeps every character as typed (Qt's plain text
+    // would turn no-break spaces into spaces).
+    QString text;
+    for (QTextBlock block = editor()->document()->firstBlock(); block.isValid(); block = block.next())
+    {
+        if (block != editor()->document()->firstBlock() && !TMemoEditor::Continues(block))
+            text += u'\n';
+        text += block.text();
+    }
     return text.toStdString();
 }

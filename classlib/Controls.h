@@ -133,8 +133,7 @@ private:
 };
 
 // Multi-line editable text that wraps long lines, breaking inside a word only
-// when the word is wider than the memo (or, while the memo holds a run of
-// thousands of characters without a break, anywhere). Tab moves the focus on.
+// when the word is wider than the memo. Tab moves the focus on.
 class TMemo : public TControl
 {
 public:

@@ -34,11 +34,21 @@ std::u16string Wide(const xmlChar* Text)
 
 // --- Loading ------------------------------------------------------------------
 
-// Nothing outside the document itself is ever loaded: not a DTD, not an entity.
-xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr)
+// While it lives, libxml2 loads nothing outside the document itself: not a
+// DTD, not an entity. libxml2 keeps its loader process-wide; the previous one
+// comes back afterwards, so that other users of libxml2 are not affected.
+class RefusingExternalEntities
 {
-    return nullptr;
-}
+public:
+    RefusingExternalEntities() : previous_(xmlGetExternalEntityLoader()) { xmlSetExternalEntityLoader(Refuse); }
+    RefusingExternalEntities(const RefusingExternalEntities&) = delete;
+    RefusingExternalEntities& operator=(const RefusingExternalEntities&) = delete;
+    ~RefusingExternalEntities() { xmlSetExternalEntityLoader(previous_); }
+
+private:
+    static xmlParserInputPtr Refuse(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+    xmlExternalEntityLoader previous_;
+};
 
 struct ParserContextFree
 {
@@ -100,10 +110,8 @@ void DropLayoutWhitespace(xmlNode* Element)
 
 std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
 {
-    static const bool refusing = (xmlSetExternalEntityLoader(RefuseExternalEntity), true);
-    (void)refusing;
-
     const std::string bytes = ReadWholeFile(Name);
+    const RefusingExternalEntities refusing;
     const std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         throw std::bad_alloc();
