@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -65,9 +66,11 @@ QColor ToQColor(TColor Color)
 
 QFont ToQFont(const TFont& Font)
 {
-    // Faces of other platforms map to this one's generic face of the same kind.
-    QFont font(Font.Name == "MS Sans Serif" ? QStringLiteral("Sans Serif") : QString::fromStdString(Font.Name));
-    font.setStyleHint(QFont::SansSerif);
+    // The other platform's standard sans-serif face is this platform's
+    // standard face: the application font, whose family is already resolved.
+    QFont font = QApplication::font();
+    if (Font.Name != "MS Sans Serif")
+        font.setFamilies({QString::fromStdString(Font.Name)});
     font.setPixelSize(std::max(1, std::abs(Font.Height)));
     font.setBold(Font.Style.contains(TFontStyle::fsBold));
     font.setItalic(Font.Style.contains(TFontStyle::fsItalic));
@@ -204,7 +207,8 @@ void TApplication::Initialize()
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     toolkitArgc = platform == nullptr || *platform == '\0' ? 3 : 1;
     toolkit = new QApplication(toolkitArgc, toolkitArgv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // The format is named, so that Qt does not load every image plugin to guess it.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "XPM")));
 }
 
 TForm* TApplication::CreateForm(const TFormClass& InstanceClass)

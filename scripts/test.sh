@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite headless.
+# Sets up, builds and runs the whole test suite headless: once as built for
+# use, once more built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_missing "${PACKAGES[@]}"
+export QT_QPA_PLATFORM=offscreen
+
 configure_and_build "$BUILD" -DDATAXML_TESTS=ON
-cd "$BUILD"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$JOBS"
+(cd "$BUILD" && ctest --output-on-failure --parallel "$JOBS")
+
+configure_and_build "$ROOT/build-sanitize" -DDATAXML_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="-O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
+export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1
+(cd "$ROOT/build-sanitize" && ctest --output-on-failure --parallel "$JOBS")
