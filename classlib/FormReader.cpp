@@ -32,6 +32,13 @@ std::string_view NameOf(const xmlChar* Name)
 
 class Reader;
 
+// A failure that the reader has already described, line and all.
+class EFormDescriptionError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // Sets one property of a component from its stored text.
 using PropertySetter = std::function<void(TComponent& Component, const std::string& Value, Reader& In)>;
 using PropertyTable = std::map<std::string, PropertySetter, std::less<>>;
@@ -56,7 +63,7 @@ public:
     [[noreturn]] void Fail(const std::string& What) const
     {
         const std::string where = line_ > 0 ? ", line " + std::to_string(line_) : std::string();
-        throw Exception("Form description " + source_ + where + ": " + What);
+        throw EFormDescriptionError("Form description " + source_ + where + ": " + What);
     }
 
     int Integer(const std::string& Value) const
@@ -265,7 +272,19 @@ void Reader::SetProperties(TComponent& Component, const std::string& Kind, const
         if (setter == Properties.end())
             Fail(Component.Name() + " (" + Kind + ") has no property \"" + std::string(name) + "\"");
         const std::unique_ptr<xmlChar, XmlFree> value(xmlNodeListGetString(Element->doc, attribute->children, 1));
-        setter->second(Component, value ? reinterpret_cast<const char*>(value.get()) : "", *this);
+        try
+        {
+            setter->second(Component, value ? reinterpret_cast<const char*>(value.get()) : "", *this);
+        }
+        catch (const EFormDescriptionError&)
+        {
+            throw;
+        }
+        catch (const Exception& E)
+        {
+            // A component that refuses a value says why; the message says where.
+            Fail(Component.Name() + "." + std::string(name) + ": " + E.Message());
+        }
     }
 }
 

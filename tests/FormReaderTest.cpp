@@ -150,6 +150,24 @@ TEST(FormReader, MessageGivesTheLineOfTheCulprit)
     }
 }
 
+TEST(FormReader, AValueThatAComponentRefusesIsPlacedInTheDescription)
+{
+    TForm1 form(nullptr);
+    try
+    {
+        ReadForm(form, TForm1::Published,
+                 "<form class=\"TForm1\" name=\"Form1\">\n"
+                 "<component class=\"TXMLDocument\" name=\"XMLDocument1\" DOMVendorDesc=\"Xerces\"/></form>",
+                 "TFORM1");
+        FAIL() << "no exception";
+    }
+    catch (const Exception& E)
+    {
+        EXPECT_EQ(E.Message(),
+                  "Form description TFORM1, line 2: XMLDocument1.DOMVendorDesc: Unknown DOM vendor \"Xerces\"");
+    }
+}
+
 TEST(FormReader, MissingResourceIsNamed)
 {
     TTestForm form(nullptr);
