@@ -56,16 +56,25 @@ TEST_F(ReadBack, AFailedSaveLeavesTheListingAndAFileItDidNotWrite)
     EXPECT_TRUE(std::filesystem::is_directory("DataXML.xml"));
 }
 
-TEST_F(ReadBack, AFailedLoadIsReportedAndStillRemovesTheFile)
+TEST_F(ReadBack, AValueTooLongToLoadIsReportedAndStillRemovesTheFile)
 {
     // libxml2 refuses text nodes over 10,000,000 bytes; the file is written but does not load.
-    Form->Edit1->SetText(std::string(10'000'001, 'x'));
+    const std::string huge(10'000'001, 'x');
+    Form->Edit1->SetText(huge);
     Click(Form->BitBtn1);
     ASSERT_EQ(Recorder().Shown.size(), 1u);
     EXPECT_EQ(Recorder().Shown[0].rfind("DataXML.xml, line 3: ", 0), 0u) << Recorder().Shown[0];
     EXPECT_EQ(Form->Memo2->Lines->Count(), 0) << "Memo2 was cleared before the load";
     EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
     EXPECT_FALSE(Form->XMLDocument1->GetActive());
+    EXPECT_EQ(Form->Edit1->GetText().size(), huge.size()) << "the edit keeps its text";
+
+    // The component tries again on the next click.
+    TypeInto(Form->Edit1, "short");
+    Recorder().Shown.clear();
+    Click(Form->BitBtn1);
+    EXPECT_TRUE(Recorder().Shown.empty());
+    EXPECT_EQ(Form->Memo2->Lines->Strings(0), "L1:short");
 }
 
 } // namespace
