@@ -1,6 +1,7 @@
 #include "classlib/FormReader.h"
 
 #include "classlib/XMLDoc.h"
+#include "classlib/XmlParsing.h"
 
 #include <QFile>
 
@@ -315,6 +316,7 @@ void Reader::ReadComponent(const xmlNode* Element)
 void Reader::Read(std::string_view Description)
 {
     // The description is the program's own and complete: no network, no external entities.
+    const TQuietIsolatedParsing isolated;
     const std::unique_ptr<xmlDoc, XmlDocFree> doc(
         xmlReadMemory(Description.data(), static_cast<int>(Description.size()), source_.c_str(), nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

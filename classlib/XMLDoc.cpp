@@ -1,5 +1,7 @@
 #include "classlib/XMLDoc.h"
 
+#include "classlib/XmlParsing.h"
+
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -33,22 +35,6 @@ std::u16string Wide(const xmlChar* Text)
 }
 
 // --- Loading ------------------------------------------------------------------
-
-// While it lives, libxml2 loads nothing outside the document itself: not a
-// DTD, not an entity. libxml2 keeps its loader process-wide; the previous one
-// comes back afterwards, so that other users of libxml2 are not affected.
-class RefusingExternalEntities
-{
-public:
-    RefusingExternalEntities() : previous_(xmlGetExternalEntityLoader()) { xmlSetExternalEntityLoader(Refuse); }
-    RefusingExternalEntities(const RefusingExternalEntities&) = delete;
-    RefusingExternalEntities& operator=(const RefusingExternalEntities&) = delete;
-    ~RefusingExternalEntities() { xmlSetExternalEntityLoader(previous_); }
-
-private:
-    static xmlParserInputPtr Refuse(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
-    xmlExternalEntityLoader previous_;
-};
 
 struct ParserContextFree
 {
@@ -111,7 +97,7 @@ void DropLayoutWhitespace(xmlNode* Element)
 std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
 {
     const std::string bytes = ReadWholeFile(Name);
-    const RefusingExternalEntities refusing;
+    const TQuietIsolatedParsing isolated;
     const std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         throw std::bad_alloc();

@@ -6,10 +6,17 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
+# What building and running need; the fonts cover Latin and Chinese text.
 PACKAGES=(
     cmake g++ pkg-config
-    qt6-base-dev qt6-qpa-plugins libgl-dev libxml2-dev libxcb1-dev fonts-dejavu-core
+    qt6-base-dev qt6-qpa-plugins libgl-dev libxml2-dev libxcb1-dev fonts-dejavu-core fonts-wqy-microhei
+)
+# What the tests need besides: GoogleTest, a real X display with a window
+# manager and X input tools, and the Debian packaging tools.
+TEST_PACKAGES=(
     libgtest-dev
+    xvfb openbox xdotool xclip x11-utils
+    dpkg-dev desktop-file-utils
 )
 
 install_missing() {

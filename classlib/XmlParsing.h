@@ -1,0 +1,36 @@
+// Internal: how the class library has libxml2 parse. Not part of the library's interface.
+#pragma once
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+// While it lives, libxml2 loads nothing outside the document it parses (no
+// DTD, no entity) and prints nothing: failures reach the caller as the
+// parser's last error instead. libxml2 keeps both settings process-wide; the
+// previous ones come back afterwards, so that other users of libxml2 in the
+// process are not affected.
+class TQuietIsolatedParsing
+{
+public:
+    TQuietIsolatedParsing()
+        : loader_(xmlGetExternalEntityLoader()), errorFunction_(xmlGenericError), errorContext_(xmlGenericErrorContext)
+    {
+        xmlSetExternalEntityLoader(RefuseExternalEntity);
+        xmlSetGenericErrorFunc(nullptr, Ignore);
+    }
+    TQuietIsolatedParsing(const TQuietIsolatedParsing&) = delete;
+    TQuietIsolatedParsing& operator=(const TQuietIsolatedParsing&) = delete;
+    ~TQuietIsolatedParsing()
+    {
+        xmlSetGenericErrorFunc(errorContext_, errorFunction_);
+        xmlSetExternalEntityLoader(loader_);
+    }
+
+private:
+    static xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+    static void Ignore(void*, const char*, ...) {}
+
+    xmlExternalEntityLoader loader_;
+    xmlGenericErrorFunc errorFunction_;
+    void* errorContext_;
+};

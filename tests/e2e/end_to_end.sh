@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The program as a person uses it: on a real X display (Xvfb) with a window
+# manager (openbox), texts pasted into the edits with real X input, the button
+# clicked with the mouse, both memos read back through the clipboard.
+#   end_to_end.sh PROGRAM [--start-only]
+# Exit status 77 (skipped) when a tool is missing.
+set -euo pipefail
+
+PROGRAM="$(realpath "$1")"
+START_ONLY="${2:-}"
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+require_tools Xvfb openbox xdotool xclip xwininfo xprop
+start_x_session 1024x768
+start_program "$PROGRAM"
+
+# The outer frame stands at (192, 107) and measures 589 x 300.
+read -r LEFT RIGHT TOP BOTTOM < <(xprop -id "$WINDOW" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+X=$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {print $4}')
+Y=$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left Y/ {print $4}')
+W=$(xwininfo -id "$WINDOW" | awk '/Width:/ {print $2}')
+H=$(xwininfo -id "$WINDOW" | awk '/Height:/ {print $2}')
+OUTER="$((X - LEFT)),$((Y - TOP)) $((W + LEFT + RIGHT))x$((H + TOP + BOTTOM))"
+[ "$OUTER" = "192,107 589x300" ] || fail "outer frame is $OUTER, not 192,107 589x300"
+xprop -id "$WINDOW" _NET_WM_ICON | grep -q "Icon (" || fail "the window has no icon"
+
+close_and_check_status() {
+    xdotool windowactivate --sync "$WINDOW" key alt+F4
+    set +e
+    wait "$APP"
+    local status=$?
+    set -e
+    [ "$status" -eq 0 ] || fail "exit status $status after closing the window; log: $(cat "$WORK/program.log")"
+}
+
+if [ "$START_ONLY" = "--start-only" ]; then
+    close_and_check_status
+    echo "passed: started, framed at 192,107 589x300 and closed with status 0"
+    exit 0
+fi
+
+escaped() { printf '%s' "$1" | sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g'; }
+
+check_case() {
+    local name="$1" text1="$2" text2="$3"
+    [ -n "$text1$text2" ] && { paste_into "$EDIT1" "$text1"; paste_into "$EDIT2" "$text2"; }
+    click "$BUTTON"
+    sleep 0.3
+    local expected1 expected2 memo1 memo2
+    expected1="$(printf '%s\n' '<?xml version="1.0" encoding="Big5"?>' '<Data>' \
+        "<L1>$(escaped "$text1")</L1>" "<L2>$(escaped "$text2")</L2>" '</Data>')"
+    expected2="$(printf '%s\n' "L1:$text1" "L2:$text2")"
+    memo1="$(read_memo "$MEMO1")"
+    memo2="$(read_memo "$MEMO2")"
+    [ "$memo1" = "$expected1" ] || fail "$name: Memo1 shows"$'\n'"$memo1"$'\n'"instead of"$'\n'"$expected1"
+    [ "$memo2" = "$expected2" ] || fail "$name: Memo2 shows"$'\n'"$memo2"$'\n'"instead of"$'\n'"$expected2"
+    [ ! -e DataXML.xml ] || fail "$name: DataXML.xml was left behind"
+    echo "passed: $name"
+}
+
+# The start texts: nothing typed, the edits hold Edit1 and Edit2.
+click "$BUTTON"
+sleep 0.3
+[ "$(read_memo "$MEMO2")" = "$(printf 'L1:Edit1\nL2:Edit2')" ] || fail "start texts: Memo2 does not list Edit1 and Edit2"
+echo "passed: start texts"
+check_case "Chinese" "中文字" "繁體 測試"
+check_case "markup" "<b>&amp;</b>" "a<b & c>"
+check_case "outside Big5" "😀 é" "x"
+[ "$(xdotool getwindowname "$WINDOW")" = "Form1" ] || fail "the title changed"
+close_and_check_status
+echo "passed: closed with status 0"
