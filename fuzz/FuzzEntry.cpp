@@ -1,4 +1,6 @@
-// libFuzzer entry for FuzzRoundTrip.
+// The libFuzzer entry, built once per target with FUZZ_TARGET naming the
+// target's body (see Targets.h). A failure it reports aborts the run, which
+// saves the input.
 #include "Targets.h"
 
 #include <cstdio>
@@ -12,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* Data, std::size_t Size)
 {
-    const std::string failure = FuzzRoundTrip({reinterpret_cast<const char*>(Data), Size});
+    const std::string failure = FUZZ_TARGET({reinterpret_cast<const char*>(Data), Size});
     if (!failure.empty())
     {
         std::fprintf(stderr, "%s\n", failure.c_str());
