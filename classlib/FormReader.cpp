@@ -324,10 +324,7 @@ void Reader::Read(std::string_view Description)
     {
         const xmlError* error = xmlGetLastError();
         line_ = error != nullptr ? error->line : 0;
-        std::string reason = error != nullptr && error->message != nullptr ? error->message : "unreadable XML";
-        while (!reason.empty() && reason.back() == '\n')
-            reason.pop_back();
-        Fail("does not parse: " + reason);
+        Fail("does not parse: " + ErrorReason(error, "unreadable XML"));
     }
 
     // Nothing in the format needs a document type; refusing one keeps entity expansion out.

@@ -41,13 +41,6 @@ struct ParserContextFree
     void operator()(xmlParserCtxt* Context) const { xmlFreeParserCtxt(Context); }
 };
 
-std::string WithoutTrailingNewlines(std::string Text)
-{
-    while (!Text.empty() && Text.back() == '\n')
-        Text.pop_back();
-    return Text;
-}
-
 std::string ReadWholeFile(const std::string& Name)
 {
     errno = 0;
@@ -66,7 +59,7 @@ bool HasElementChild(const xmlNode* Node)
     return false;
 }
 
-bool IsBlankText(xmlNode* Node)
+bool IsBlankText(const xmlNode* Node)
 {
     return Node->type == XML_TEXT_NODE && xmlIsBlankNode(Node);
 }
@@ -79,7 +72,7 @@ void DropLayoutWhitespace(xmlNode* Element)
     bool elementOnly = HasElementChild(Element);
     for (const xmlNode* child = Element->children; elementOnly && child != nullptr; child = child->next)
         if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
-            elementOnly = IsBlankText(const_cast<xmlNode*>(child));
+            elementOnly = IsBlankText(child);
     for (xmlNode* child = Element->children; child != nullptr;)
     {
         xmlNode* next = child->next;
@@ -108,11 +101,9 @@ std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
     if (!tree || context->wellFormed == 0 || xmlDocGetRootElement(doc) == nullptr)
     {
         const xmlError* error = xmlCtxtGetLastError(context.get());
-        const std::string reason = error != nullptr && error->message != nullptr
-                                       ? WithoutTrailingNewlines(error->message)
-                                       : "not a well-formed XML document";
         const int line = error != nullptr ? error->line : 0;
-        throw Exception(Name + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " + reason);
+        throw Exception(Name + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
+                        ErrorReason(error, "not a well-formed XML document"));
     }
     DropLayoutWhitespace(xmlDocGetRootElement(doc));
     return tree;
@@ -130,8 +121,6 @@ struct EncodingHandlerClose
 constexpr std::size_t ChunkSize = 512;
 constexpr std::size_t SmallChunkSize = 8;
 
-// The length of the next chunk of at most Size bytes of UTF-8 text from In,
-// ending at a character boundary.
 // glibc's converters drop the Unicode tag characters (U+E0000 to U+E007F)
 // without a word; they go around the converter.
 bool IsTagCharacter(const char* In, const char* End)

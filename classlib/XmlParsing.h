@@ -4,6 +4,8 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <string>
+
 // While it lives, libxml2 loads nothing outside the document it parses (no
 // DTD, no entity) and prints nothing: failures reach the caller as the
 // parser's last error instead. libxml2 keeps both settings process-wide; the
@@ -34,3 +36,13 @@ private:
     xmlGenericErrorFunc errorFunction_;
     void* errorContext_;
 };
+
+// The parser's reason for Error, without the line break that libxml2 ends it
+// with; Fallback when there is none.
+inline std::string ErrorReason(const xmlError* Error, const char* Fallback)
+{
+    std::string reason = Error != nullptr && Error->message != nullptr ? Error->message : Fallback;
+    while (!reason.empty() && reason.back() == '\n')
+        reason.pop_back();
+    return reason;
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian (apt-get, through sudo when not
-# root), then configures and builds into build/. Sourced by run.sh and test.sh.
+# root), and configures and builds. Sourced by the other scripts here.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
