@@ -107,9 +107,10 @@ struct DirectForm
     void Click()
     {
         memo1->clear();
-        for (const std::string& line : {std::string(R"(<?xml version="1.0" encoding="Big5"?>)"), std::string("<Data>"),
-                                        "<L1>" + Escaped(edit1->text().toStdString()) + "</L1>",
-                                        "<L2>" + Escaped(edit2->text().toStdString()) + "</L2>", std::string("</Data>")})
+        for (const std::string& line :
+             {std::string(R"(<?xml version="1.0" encoding="Big5"?>)"), std::string("<Data>"),
+              "<L1>" + Escaped(edit1->text().toStdString()) + "</L1>",
+              "<L2>" + Escaped(edit2->text().toStdString()) + "</L2>", std::string("</Data>")})
             memo1->appendPlainText(QString::fromStdString(line));
         {
             std::ofstream out("DataXML.xml");

@@ -5,7 +5,9 @@
 
 bool FileExists(const std::string& Name)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::stat(Name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 

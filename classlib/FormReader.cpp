@@ -191,7 +191,8 @@ const PropertyTable LabelProperties = WithBounds({{"Caption", TextProperty(&TLab
 const PropertyTable EditProperties = WithTabOrder({{"Text", TextProperty(&TEdit::SetText)}});
 const PropertyTable ButtonProperties = WithTabOrder({
     {"Caption", TextProperty(&TBitBtn::SetCaption)},
-    {"OnClick", [](TComponent& C, const std::string& V, Reader& In) { static_cast<TBitBtn&>(C).OnClick = In.Handler(V); }},
+    {"OnClick",
+     [](TComponent& C, const std::string& V, Reader& In) { static_cast<TBitBtn&>(C).OnClick = In.Handler(V); }},
 });
 const PropertyTable MemoProperties = WithTabOrder({});
 const PropertyTable XMLDocumentProperties = {

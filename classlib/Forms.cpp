@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
-#include <QPixmap>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QWidget>
 
 #include <xcb/xcb.h>

@@ -51,7 +51,8 @@ TEST(EncodeXmlText, EveryCharacterComesBackThroughLibxml2)
             all += QString::fromUcs4(&c, 1);
     }
     const std::string text = all.toStdString();
-    const std::string document = "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<a>" + EncodeXmlText(text, "Big5") + "</a>";
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<a>" + EncodeXmlText(text, "Big5") + "</a>";
     EXPECT_TRUE(ParsedContent(document) == text) << "some character did not survive the round trip";
 }
 

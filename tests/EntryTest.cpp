@@ -81,25 +81,32 @@ TEST_P(ProcessEntryFailure, IsShownOnceAndEndsWithOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProcessEntryFailure,
-    testing::Values(
-        Failure{"InitializeRaises", [](auto& A) { A.OnInitialize = [] { throw Exception("no display"); }; },
-                {"Initialize"}, "no display"},
-        Failure{"CreateFormRaises", [](auto& A) { A.OnCreateForm = [] { throw Exception("bad form"); }; },
-                {"Initialize", "CreateForm"}, "bad form"},
-        Failure{"RunRaisesADerivedException",
-                [](auto& A) {
-                    struct EDerived : Exception
-                    {
-                        EDerived() : Exception("derived") {}
-                    };
-                    A.OnRun = [] { throw EDerived(); };
-                },
-                {"Initialize", "CreateForm", "Run"}, "derived"},
-        Failure{"RunRaisesAForeignException",
-                [](auto& A) { A.OnRun = [] { throw std::runtime_error("foreign details"); }; },
-                {"Initialize", "CreateForm", "Run"}, ""},
-        Failure{"RunRaisesANonClass", [](auto& A) { A.OnRun = [] { throw 42; }; },
-                {"Initialize", "CreateForm", "Run"}, ""}),
+    testing::Values(Failure{"InitializeRaises",
+                            [](auto& A) { A.OnInitialize = [] { throw Exception("no display"); }; },
+                            {"Initialize"},
+                            "no display"},
+                    Failure{"CreateFormRaises",
+                            [](auto& A) { A.OnCreateForm = [] { throw Exception("bad form"); }; },
+                            {"Initialize", "CreateForm"},
+                            "bad form"},
+                    Failure{"RunRaisesADerivedException",
+                            [](auto& A) {
+                                struct EDerived : Exception
+                                {
+                                    EDerived() : Exception("derived") {}
+                                };
+                                A.OnRun = [] { throw EDerived(); };
+                            },
+                            {"Initialize", "CreateForm", "Run"},
+                            "derived"},
+                    Failure{"RunRaisesAForeignException",
+                            [](auto& A) { A.OnRun = [] { throw std::runtime_error("foreign details"); }; },
+                            {"Initialize", "CreateForm", "Run"},
+                            ""},
+                    Failure{"RunRaisesANonClass",
+                            [](auto& A) { A.OnRun = [] { throw 42; }; },
+                            {"Initialize", "CreateForm", "Run"},
+                            ""}),
     [](const testing::TestParamInfo<Failure>& Info) { return std::string(Info.param.Case); });
 
 // The built program, started without any display and with arguments that a

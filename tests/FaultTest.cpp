@@ -43,21 +43,21 @@ TEST_P(Faults, AreReportedAndTheWindowGoesOn)
     EXPECT_EQ(Form->Memo2->Lines->Strings(0), "L1:kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Faults,
-    testing::Values(
-        // sysfs refuses new files even to root, for whom permission bits are no obstacle.
-        Fault{"UnwritableDirectory", [](const auto&) { std::filesystem::current_path("/sys"); },
-              "Cannot write DataXML.xml: Permission denied"},
-        Fault{"RemovedDirectory",
-              [](const std::filesystem::path& Directory) {
-                  std::filesystem::create_directory(Directory / "gone");
-                  std::filesystem::current_path(Directory / "gone");
-                  std::filesystem::remove(Directory / "gone");
-              },
-              "Cannot write DataXML.xml: No such file or directory"},
-        Fault{"FullDevice", [](const auto&) { std::filesystem::create_symlink("/dev/full", "DataXML.xml"); },
-              "Cannot write DataXML.xml: No space left on device"}),
-    [](const testing::TestParamInfo<Fault>& Info) { return std::string(Info.param.Case); });
+INSTANTIATE_TEST_SUITE_P(Cases, Faults,
+                         testing::Values(
+                             // sysfs refuses new files even to root, for whom permission bits are no obstacle.
+                             Fault{"UnwritableDirectory", [](const auto&) { std::filesystem::current_path("/sys"); },
+                                   "Cannot write DataXML.xml: Permission denied"},
+                             Fault{"RemovedDirectory",
+                                   [](const std::filesystem::path& Directory) {
+                                       std::filesystem::create_directory(Directory / "gone");
+                                       std::filesystem::current_path(Directory / "gone");
+                                       std::filesystem::remove(Directory / "gone");
+                                   },
+                                   "Cannot write DataXML.xml: No such file or directory"},
+                             Fault{"FullDevice",
+                                   [](const auto&) { std::filesystem::create_symlink("/dev/full", "DataXML.xml"); },
+                                   "Cannot write DataXML.xml: No space left on device"}),
+                         [](const testing::TestParamInfo<Fault>& Info) { return std::string(Info.param.Case); });
 
 } // namespace

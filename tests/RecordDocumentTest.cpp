@@ -32,7 +32,7 @@ struct RecordCase
 {
     const char* Case;
     QString Text1, Text2;
-    std::string Line3, Line4; // as Memo1 shows them, in UTF-8
+    std::string Line3, Line4;   // as Memo1 shows them, in UTF-8
     std::string Bytes3, Bytes4; // as the file holds them, in Big5
 };
 
@@ -54,8 +54,7 @@ TEST_P(RecordDocument, IsShownSavedInBig5ListedBackUnchangedAndDeleted)
     Click(Form->BitBtn1);
 
     ASSERT_TRUE(Recorder().Shown.empty()) << Recorder().Shown.front();
-    EXPECT_EQ(MemoLines(Form->Memo1),
-              (std::vector<std::string>{Declaration, "<Data>", c.Line3, c.Line4, "</Data>"}));
+    EXPECT_EQ(MemoLines(Form->Memo1), (std::vector<std::string>{Declaration, "<Data>", c.Line3, c.Line4, "</Data>"}));
     EXPECT_EQ(ReadFileBytes("saved.xml"), Declaration + "\n<Data>\n" + c.Bytes3 + "\n" + c.Bytes4 + "\n</Data>\n");
     EXPECT_EQ(MemoLines(Form->Memo2),
               (std::vector<std::string>{"L1:" + c.Text1.toStdString(), "L2:" + c.Text2.toStdString()}));
@@ -65,13 +64,15 @@ TEST_P(RecordDocument, IsShownSavedInBig5ListedBackUnchangedAndDeleted)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordDocument,
     testing::Values(
-        RecordCase{"StartTexts", "Edit1", "Edit2", "<L1>Edit1</L1>", "<L2>Edit2</L2>", "<L1>Edit1</L1>", "<L2>Edit2</L2>"},
+        RecordCase{"StartTexts", "Edit1", "Edit2", "<L1>Edit1</L1>", "<L2>Edit2</L2>", "<L1>Edit1</L1>",
+                   "<L2>Edit2</L2>"},
         RecordCase{"Empty", "", "", "<L1></L1>", "<L2></L2>", "<L1></L1>", "<L2></L2>"},
         RecordCase{"BlanksKept", "  a b  ", " ", "<L1>  a b  </L1>", "<L2> </L2>", "<L1>  a b  </L1>", "<L2> </L2>"},
         RecordCase{"NoBreakSpaces", QString::fromUtf8("\xC2\xA0"), QString::fromUtf8("\xC2\xA0x\xC2\xA0"),
                    "<L1>\xC2\xA0</L1>", "<L2>\xC2\xA0x\xC2\xA0</L2>", "<L1>&#xA0;</L1>", "<L2>&#xA0;x&#xA0;</L2>"},
         RecordCase{"MarkupEscaped", "a<b>&c", "</L2><L3>\"'", "<L1>a&lt;b&gt;&amp;c</L1>",
-                   "<L2>&lt;/L2&gt;&lt;L3&gt;\"'</L2>", "<L1>a&lt;b&gt;&amp;c</L1>", "<L2>&lt;/L2&gt;&lt;L3&gt;\"'</L2>"},
+                   "<L2>&lt;/L2&gt;&lt;L3&gt;\"'</L2>", "<L1>a&lt;b&gt;&amp;c</L1>",
+                   "<L2>&lt;/L2&gt;&lt;L3&gt;\"'</L2>"},
         RecordCase{"EntityLookalikeEscaped", "&amp;", "&#65;", "<L1>&amp;amp;</L1>", "<L2>&amp;#65;</L2>",
                    "<L1>&amp;amp;</L1>", "<L2>&amp;#65;</L2>"},
         RecordCase{"ChineseAsBig5", QString::fromUtf8("中文"), "x", "<L1>\xE4\xB8\xAD\xE6\x96\x87</L1>", "<L2>x</L2>",
@@ -152,14 +153,15 @@ TEST_P(UnstorableCharacter, IsReportedBeforeAnythingChanges)
     EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnstorableCharacter,
-    testing::Values(Unstorable{"Control", QString("a") + QChar(1) + "b", "Edit2 holds the character U+0001, which XML cannot store"},
-                    Unstorable{"Escape", QString(QChar(0x1B)), "Edit2 holds the character U+001B, which XML cannot store"},
-                    Unstorable{"NonCharacterFFFE", QString(QChar(0xFFFE)),
-                               "Edit2 holds the character U+FFFE, which XML cannot store"},
-                    Unstorable{"NonCharacterFFFF", QString("x") + QChar(0xFFFF),
-                               "Edit2 holds the character U+FFFF, which XML cannot store"}),
-    [](const testing::TestParamInfo<Unstorable>& Info) { return std::string(Info.param.Case); });
+INSTANTIATE_TEST_SUITE_P(Cases, UnstorableCharacter,
+                         testing::Values(Unstorable{"Control", QString("a") + QChar(1) + "b",
+                                                    "Edit2 holds the character U+0001, which XML cannot store"},
+                                         Unstorable{"Escape", QString(QChar(0x1B)),
+                                                    "Edit2 holds the character U+001B, which XML cannot store"},
+                                         Unstorable{"NonCharacterFFFE", QString(QChar(0xFFFE)),
+                                                    "Edit2 holds the character U+FFFE, which XML cannot store"},
+                                         Unstorable{"NonCharacterFFFF", QString("x") + QChar(0xFFFF),
+                                                    "Edit2 holds the character U+FFFF, which XML cannot store"}),
+                         [](const testing::TestParamInfo<Unstorable>& Info) { return std::string(Info.param.Case); });
 
 } // namespace

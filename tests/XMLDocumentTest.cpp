@@ -66,7 +66,9 @@ TEST_F(XMLDocumentTest, LayoutWhitespaceIsNoChildButTextIsKeptExactly)
 TEST_F(XMLDocumentTest, TextDecodesReferencesAndNamesFollowTheDom)
 {
     Load("<x:r xmlns:x=\"urn:x\"><x:a>&lt;&amp;&gt;&quot;&apos;&#x4E2D;&#65;</x:a><!--c--><?pi data?></x:r>");
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"x:a:<&>\"'\xE4\xB8\xAD" "A", "#comment:c", "pi:data"}));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"x:a:<&>\"'\xE4\xB8\xAD"
+                                                   "A",
+                                                   "#comment:c", "pi:data"}));
 }
 
 TEST_F(XMLDocumentTest, DecodesTheDeclaredEncoding)
