@@ -103,24 +103,24 @@ private:
 void TForm1::BitBtn1Click(TObject* /*Sender*/)
 {
     // Compose the record document in Memo1. Both values are checked before anything changes.
-    const std::string Value1 = CharacterData(*Edit1);
-    const std::string Value2 = CharacterData(*Edit2);
+    const std::string value1 = CharacterData(*Edit1);
+    const std::string value2 = CharacterData(*Edit2);
     Memo1->Lines->Clear();
     Memo1->Lines->Append(R"(<?xml version="1.0" encoding="Big5"?>)");
     Memo1->Lines->Append("<Data>");
-    Memo1->Lines->Append("<L1>" + Value1 + "</L1>");
-    Memo1->Lines->Append("<L2>" + Value2 + "</L2>");
+    Memo1->Lines->Append("<L1>" + value1 + "</L1>");
+    Memo1->Lines->Append("<L2>" + value2 + "</L2>");
     Memo1->Lines->Append("</Data>");
 
     // Save Memo1's text to the scratch file in the encoding that it declares.
     errno = 0;
-    std::ofstream Stream(ScratchFileName, std::ios::out);
-    if (!Stream.is_open())
+    std::ofstream stream(ScratchFileName, std::ios::out);
+    if (!stream.is_open())
         RaiseSaveError(errno); // a file that this click could not open is left as it was
-    const TScratchFile Scratch(ScratchFileName);
-    Stream << EncodeXmlText(Memo1->GetText(), "Big5");
-    Stream.close();
-    if (Stream.fail())
+    const TScratchFile scratch(ScratchFileName);
+    stream << EncodeXmlText(Memo1->GetText(), "Big5");
+    stream.close();
+    if (stream.fail())
         RaiseSaveError(errno);
 
     // Load the file back and list each child of its root element in Memo2.
@@ -130,16 +130,16 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/)
         XMLDocument1->SetFileName(ToWideString(ScratchFileName));
         if (!XMLDocument1->GetActive())
             XMLDocument1->SetActive(true);
-        const std::shared_ptr<IXMLNode> Root = XMLDocument1->GetDocumentElement();
-        if (Root->HasChildNodes())
+        const std::shared_ptr<IXMLNode> root = XMLDocument1->GetDocumentElement();
+        if (root->HasChildNodes())
         {
-            const std::shared_ptr<IXMLNodeList> Children = Root->GetChildNodes();
-            for (std::int32_t i = 0; i < Children->GetCount(); ++i)
+            const std::shared_ptr<IXMLNodeList> children = root->GetChildNodes();
+            for (std::int32_t i = 0; i < children->GetCount(); ++i)
             {
-                const std::string Text = ToSystemString(Children->Get(i)->GetText());
-                const std::string Name = ToSystemString(Children->Get(i)->GetNodeName());
-                Memo2->Lines->Add(Name + ":" + Text);
+                const std::string text = ToSystemString(children->Get(i)->GetText());
+                const std::string name = ToSystemString(children->Get(i)->GetNodeName());
+                Memo2->Lines->Add(name + ":" + text);
             }
         }
     }
-} // Scratch deletes the file here, and on the way out of any failure after the save.
+} // scratch deletes the file here, and on the way out of any failure after the save.
