@@ -6,20 +6,12 @@ namespace {
 
 using ReadBack = Form1Test;
 
-std::vector<std::string> Lines(const TMemo* Memo)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < Memo->Lines->Count(); ++i)
-        lines.push_back(Memo->Lines->Strings(i));
-    return lines;
-}
-
 TEST_F(ReadBack, ListsTheValuesAndLeavesNoFile)
 {
     TypeInto(Form->Edit1, "abc");
     TypeInto(Form->Edit2, "xyz");
     Click(Form->BitBtn1);
-    EXPECT_EQ(Lines(Form->Memo2), (std::vector<std::string>{"L1:abc", "L2:xyz"}));
+    EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:abc", "L2:xyz"}));
     EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
     EXPECT_TRUE(Recorder().Shown.empty());
 }
@@ -30,7 +22,7 @@ TEST_F(ReadBack, ASecondClickListsTheNewValues)
     TypeInto(Form->Edit1, "new");
     TypeInto(Form->Edit2, "");
     Click(Form->BitBtn1);
-    EXPECT_EQ(Lines(Form->Memo2), (std::vector<std::string>{"L1:new", "L2:"}));
+    EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:new", "L2:"}));
     EXPECT_TRUE(Form->XMLDocument1->GetActive());
 }
 
@@ -42,7 +34,7 @@ TEST_F(ReadBack, LineBreaksInAValueComeBackWithoutAddingDocumentLines)
     EXPECT_EQ(Form->Memo1->Lines->Strings(2), "<L1>a&#xA;b&#xD;c</L1>");
     EXPECT_EQ(Form->Memo1->Lines->Count(), 5);
     // The value comes back whole; the memo shows each of its line breaks as one.
-    EXPECT_EQ(Lines(Form->Memo2), (std::vector<std::string>{"L1:a", "b", "c", "L2:Edit2"}));
+    EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:a", "b", "c", "L2:Edit2"}));
 }
 
 TEST_F(ReadBack, AFailedSaveLeavesTheListingAndAFileItDidNotWrite)
@@ -52,7 +44,7 @@ TEST_F(ReadBack, AFailedSaveLeavesTheListingAndAFileItDidNotWrite)
     std::filesystem::create_directory("DataXML.xml");
     Click(Form->BitBtn1);
     EXPECT_EQ(Recorder().Shown, std::vector<std::string>{"Cannot write DataXML.xml: Is a directory"});
-    EXPECT_EQ(Lines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}));
+    EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}));
     EXPECT_TRUE(std::filesystem::is_directory("DataXML.xml"));
 }
 

@@ -20,14 +20,6 @@ void KeepWhatIsSaved(const std::string& Existing = "")
     std::filesystem::create_hard_link("DataXML.xml", "saved.xml");
 }
 
-std::vector<std::string> MemoLines(const TMemo* Memo)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < Memo->Lines->Count(); ++i)
-        lines.push_back(Memo->Lines->Strings(i));
-    return lines;
-}
-
 struct RecordCase
 {
     const char* Case;

@@ -65,6 +65,14 @@ void Click(TControl* Button)
     QTest::mouseClick(Button->Handle(), Qt::LeftButton);
 }
 
+std::vector<std::string> MemoLines(const TMemo* Memo)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < Memo->Lines->Count(); ++i)
+        lines.push_back(Memo->Lines->Strings(i));
+    return lines;
+}
+
 std::string ReadFileBytes(const std::filesystem::path& File)
 {
     std::ifstream in(File, std::ios::binary);

@@ -53,5 +53,8 @@ void TypeInto(TControl* Edit, const QString& Text);
 // Presses Button with the mouse.
 void Click(TControl* Button);
 
+// The lines of Memo, in order.
+std::vector<std::string> MemoLines(const TMemo* Memo);
+
 std::string ReadFileBytes(const std::filesystem::path& File);
 void WriteFileBytes(const std::filesystem::path& File, const std::string& Bytes);
