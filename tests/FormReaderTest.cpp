@@ -85,16 +85,9 @@ class FormReaderRejects : public testing::TestWithParam<BrokenDescription>
 TEST_P(FormReaderRejects, WithAMessageNamingTheCulprit)
 {
     const BrokenDescription& broken = GetParam();
-    try
-    {
-        Read(broken.Text);
-        FAIL() << "no exception";
-    }
-    catch (const Exception& E)
-    {
-        EXPECT_NE(E.Message().find("Form description TESTFORM"), std::string::npos) << E.Message();
-        EXPECT_NE(E.Message().find(broken.Message), std::string::npos) << E.Message();
-    }
+    const std::string message = RaisedMessage([&] { Read(broken.Text); });
+    EXPECT_NE(message.find("Form description TESTFORM"), std::string::npos) << message;
+    EXPECT_NE(message.find(broken.Message), std::string::npos) << message;
 }
 
 const std::string ButtonOnly = R"(<component class="TBitBtn" name="Button1"/>)";
@@ -144,47 +137,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormReader, MessageGivesTheLineOfTheCulprit)
 {
-    try
-    {
-        Read(Description("", GoodComponents + "\n" + R"(<component class="TGrid" name="Grid1"/>)"));
-        FAIL() << "no exception";
-    }
-    catch (const Exception& E)
-    {
-        EXPECT_NE(E.Message().find("line 4"), std::string::npos) << E.Message();
-    }
+    const std::string message = RaisedMessage(
+        [] { Read(Description("", GoodComponents + "\n" + R"(<component class="TGrid" name="Grid1"/>)")); });
+    EXPECT_NE(message.find("line 4"), std::string::npos) << message;
 }
 
 TEST(FormReader, AValueThatAComponentRefusesIsPlacedInTheDescription)
 {
     TForm1 form(nullptr);
-    try
-    {
-        ReadForm(form, TForm1::Published,
-                 "<form class=\"TForm1\" name=\"Form1\">\n"
-                 "<component class=\"TXMLDocument\" name=\"XMLDocument1\" DOMVendorDesc=\"Xerces\"/></form>",
-                 "TFORM1");
-        FAIL() << "no exception";
-    }
-    catch (const Exception& E)
-    {
-        EXPECT_EQ(E.Message(),
-                  "Form description TFORM1, line 2: XMLDocument1.DOMVendorDesc: Unknown DOM vendor \"Xerces\"");
-    }
+    EXPECT_EQ(RaisedMessage([&] {
+                  ReadForm(form, TForm1::Published,
+                           "<form class=\"TForm1\" name=\"Form1\">\n"
+                           "<component class=\"TXMLDocument\" name=\"XMLDocument1\" DOMVendorDesc=\"Xerces\"/></form>",
+                           "TFORM1");
+              }),
+              "Form description TFORM1, line 2: XMLDocument1.DOMVendorDesc: Unknown DOM vendor \"Xerces\"");
 }
 
 TEST(FormReader, MissingResourceIsNamed)
 {
     TTestForm form(nullptr);
-    try
-    {
-        ReadFormResource(form, TTestForm::Published);
-        FAIL() << "no exception";
-    }
-    catch (const Exception& E)
-    {
-        EXPECT_EQ(E.Message(), "No form description TTESTFORM for the class TTestForm");
-    }
+    EXPECT_EQ(RaisedMessage([&] { ReadFormResource(form, TTestForm::Published); }),
+              "No form description TTESTFORM for the class TTestForm");
 }
 
 } // namespace

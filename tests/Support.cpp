@@ -73,6 +73,19 @@ std::vector<std::string> MemoLines(const TMemo* Memo)
     return lines;
 }
 
+std::string RaisedMessage(const std::function<void()>& Action)
+{
+    try
+    {
+        Action();
+    }
+    catch (const Exception& E)
+    {
+        return E.Message();
+    }
+    return "no exception";
+}
+
 std::string ReadFileBytes(const std::filesystem::path& File)
 {
     std::ifstream in(File, std::ios::binary);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ void Click(TControl* Button);
 
 // The lines of Memo, in order.
 std::vector<std::string> MemoLines(const TMemo* Memo);
+
+// The message of the Exception that Action raises; "no exception" when it raises none.
+std::string RaisedMessage(const std::function<void()>& Action);
 
 std::string ReadFileBytes(const std::filesystem::path& File);
 void WriteFileBytes(const std::filesystem::path& File, const std::string& Bytes);

@@ -30,15 +30,7 @@ protected:
 
     std::string LoadFailure(const std::string& Text)
     {
-        try
-        {
-            Load(Text);
-        }
-        catch (const Exception& E)
-        {
-            return E.Message();
-        }
-        return "no exception";
+        return RaisedMessage([&] { Load(Text); });
     }
 
     TXMLDocument document{nullptr};
@@ -115,15 +107,7 @@ TEST_F(XMLDocumentTest, AFailedReloadAlsoLeavesTheComponentInactive)
 TEST_F(XMLDocumentTest, AFileThatCannotBeReadIsNamedWithTheReason)
 {
     document.SetFileName(u"missing.xml");
-    try
-    {
-        document.SetActive(true);
-        FAIL() << "no exception";
-    }
-    catch (const Exception& E)
-    {
-        EXPECT_EQ(E.Message(), "Cannot read missing.xml: No such file or directory");
-    }
+    EXPECT_EQ(RaisedMessage([&] { document.SetActive(true); }), "Cannot read missing.xml: No such file or directory");
     EXPECT_FALSE(document.GetActive());
 }
 
@@ -177,15 +161,7 @@ TEST(XMLDocumentVendor, OnlyTheOneImplementationIsKnown)
 {
     TXMLDocument document(nullptr);
     EXPECT_NO_THROW(document.SetDOMVendorDesc("MSXML"));
-    try
-    {
-        document.SetDOMVendorDesc("Xerces");
-        FAIL() << "no exception";
-    }
-    catch (const Exception& E)
-    {
-        EXPECT_EQ(E.Message(), "Unknown DOM vendor \"Xerces\"");
-    }
+    EXPECT_EQ(RaisedMessage([&] { document.SetDOMVendorDesc("Xerces"); }), "Unknown DOM vendor \"Xerces\"");
 }
 
 } // namespace
