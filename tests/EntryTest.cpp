@@ -67,6 +67,11 @@ struct Failure
     std::string Shown;
 };
 
+void PrintTo(const Failure& F, std::ostream* Out)
+{
+    *Out << F.Case;
+}
+
 class ProcessEntryFailure : public ProcessEntryTest, public testing::WithParamInterface<Failure>
 {
 };

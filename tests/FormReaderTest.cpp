@@ -78,6 +78,11 @@ struct BrokenDescription
     const char* Message; // a part of the message that names the culprit
 };
 
+void PrintTo(const BrokenDescription& Broken, std::ostream* Out)
+{
+    *Out << Broken.Case;
+}
+
 class FormReaderRejects : public testing::TestWithParam<BrokenDescription>
 {
 };

@@ -13,6 +13,11 @@ struct FuzzTarget
     std::function<std::string(std::string_view)> Run;
 };
 
+void PrintTo(const FuzzTarget& Target, std::ostream* Out)
+{
+    *Out << Target.Name;
+}
+
 class FuzzRegression : public ScratchDirectoryTest, public testing::WithParamInterface<FuzzTarget>
 {
 };
