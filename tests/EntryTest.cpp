@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                             [](auto& A) { A.OnRun = [] { throw 42; }; },
                             {"Initialize", "CreateForm", "Run"},
                             ""}),
-    [](const testing::TestParamInfo<Failure>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 // The built program, started without any display and with arguments that a
 // toolkit would act on, which the program does not hand on.

@@ -58,6 +58,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Faults,
                              Fault{"FullDevice",
                                    [](const auto&) { std::filesystem::create_symlink("/dev/full", "DataXML.xml"); },
                                    "Cannot write DataXML.xml: No space left on device"}),
-                         [](const testing::TestParamInfo<Fault>& Info) { return std::string(Info.param.Case); });
+                         CaseName());
 
 } // namespace

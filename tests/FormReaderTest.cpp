@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDescription{"DocumentType",
                           "<!DOCTYPE form [<!ENTITY e \"x\">]>" + Description("Caption=\"&e;\"", GoodComponents),
                           "no document type declaration"}),
-    [](const testing::TestParamInfo<BrokenDescription>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 TEST(FormReader, MessageGivesTheLineOfTheCulprit)
 {

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "<L1>\xA4\xA4\xA4\xE5</L1>", "<L2>x</L2>"},
         RecordCase{"OutsideBig5AsReference", QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xC3\xA9"),
                    "<L1>\xF0\x9F\x98\x80</L1>", "<L2>\xC3\xA9</L2>", "<L1>&#x1F600;</L1>", "<L2>&#xE9;</L2>"}),
-    [](const testing::TestParamInfo<RecordCase>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 using Save = Form1Test;
 
@@ -154,6 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnstorableCharacter,
                                                     "Edit2 holds the character U+FFFE, which XML cannot store"},
                                          Unstorable{"NonCharacterFFFF", QString("x") + QChar(0xFFFF),
                                                     "Edit2 holds the character U+FFFF, which XML cannot store"}),
-                         [](const testing::TestParamInfo<Unstorable>& Info) { return std::string(Info.param.Case); });
+                         CaseName());
 
 } // namespace
