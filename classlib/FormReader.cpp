@@ -11,20 +11,9 @@
 #include <charconv>
 #include <functional>
 #include <map>
-#include <memory>
 #include <set>
 
 namespace {
-
-struct XmlDocFree
-{
-    void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
-};
-
-struct XmlFree
-{
-    void operator()(xmlChar* Text) const { xmlFree(Text); }
-};
 
 std::string_view NameOf(const xmlChar* Name)
 {
@@ -248,7 +237,7 @@ std::set<TFontStyle> Reader::FontStyle(const std::string& Value) const
 
 std::string Reader::Attribute(const xmlNode* Element, const char* Name) const
 {
-    const std::unique_ptr<xmlChar, XmlFree> value(xmlGetNoNsProp(Element, reinterpret_cast<const xmlChar*>(Name)));
+    const TXmlPtr<xmlChar> value(xmlGetNoNsProp(Element, reinterpret_cast<const xmlChar*>(Name)));
     if (!value)
         Fail("<" + std::string(NameOf(Element->name)) + "> has no " + Name + " attribute");
     return reinterpret_cast<const char*>(value.get());
@@ -273,7 +262,7 @@ void Reader::SetProperties(TComponent& Component, const std::string& Kind, const
         const auto setter = Properties.find(name);
         if (setter == Properties.end())
             Fail(Component.Name() + " (" + Kind + ") has no property \"" + std::string(name) + "\"");
-        const std::unique_ptr<xmlChar, XmlFree> value(xmlNodeListGetString(Element->doc, attribute->children, 1));
+        const TXmlPtr<xmlChar> value(xmlNodeListGetString(Element->doc, attribute->children, 1));
         try
         {
             setter->second(Component, value ? reinterpret_cast<const char*>(value.get()) : "", *this);
@@ -318,9 +307,8 @@ void Reader::Read(std::string_view Description)
 {
     // The description is the program's own and complete: no network, no external entities.
     const TQuietIsolatedParsing isolated;
-    const std::unique_ptr<xmlDoc, XmlDocFree> doc(
-        xmlReadMemory(Description.data(), static_cast<int>(Description.size()), source_.c_str(), nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const TXmlPtr<xmlDoc> doc(xmlReadMemory(Description.data(), static_cast<int>(Description.size()), source_.c_str(),
+                                            nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc)
     {
         const xmlError* error = xmlGetLastError();

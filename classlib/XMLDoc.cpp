@@ -20,11 +20,8 @@
 struct TXMLTree
 {
     explicit TXMLTree(xmlDoc* Doc) : Doc(Doc) {}
-    TXMLTree(const TXMLTree&) = delete;
-    TXMLTree& operator=(const TXMLTree&) = delete;
-    ~TXMLTree() { xmlFreeDoc(Doc); }
 
-    xmlDoc* const Doc;
+    const TXmlPtr<xmlDoc> Doc;
 };
 
 namespace {
@@ -35,11 +32,6 @@ std::u16string Wide(const xmlChar* Text)
 }
 
 // --- Loading ------------------------------------------------------------------
-
-struct ParserContextFree
-{
-    void operator()(xmlParserCtxt* Context) const { xmlFreeParserCtxt(Context); }
-};
 
 std::string ReadWholeFile(const std::string& Name)
 {
@@ -91,7 +83,7 @@ std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
 {
     const std::string bytes = ReadWholeFile(Name);
     const TQuietIsolatedParsing isolated;
-    const std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
+    const TXmlPtr<xmlParserCtxt> context(xmlNewParserCtxt());
     if (!context)
         throw std::bad_alloc();
     // Entities are replaced while parsing, where libxml2 limits their expansion.
@@ -167,10 +159,8 @@ std::shared_ptr<IXMLNodeList> IXMLNode::GetChildNodes() const
 
 std::u16string IXMLNode::GetText() const
 {
-    xmlChar* content = xmlNodeGetContent(node_);
-    std::u16string text = Wide(content);
-    xmlFree(content);
-    return text;
+    const TXmlPtr<xmlChar> content(xmlNodeGetContent(node_));
+    return Wide(content.get());
 }
 
 std::u16string IXMLNode::GetNodeName() const
@@ -235,7 +225,7 @@ std::shared_ptr<IXMLNode> TXMLDocument::GetDocumentElement() const
 {
     if (!GetActive())
         throw Exception(Name() + " is not active");
-    return std::make_shared<IXMLNode>(tree_, xmlDocGetRootElement(tree_->Doc));
+    return std::make_shared<IXMLNode>(tree_, xmlDocGetRootElement(tree_->Doc.get()));
 }
 
 // --- Encoding -------------------------------------------------------------------

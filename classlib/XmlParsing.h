@@ -2,9 +2,25 @@
 #pragma once
 
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlmemory.h>
 
+#include <memory>
 #include <string>
+
+// Frees what libxml2 hands out, each with its own function; the deleter of
+// every TXmlPtr.
+struct TXmlFree
+{
+    void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
+    void operator()(xmlChar* Text) const { xmlFree(Text); }
+    void operator()(xmlParserCtxt* Context) const { xmlFreeParserCtxt(Context); }
+};
+
+// Owns a document, a string or a parser context from libxml2.
+template <class T>
+using TXmlPtr = std::unique_ptr<T, TXmlFree>;
 
 // While it lives, libxml2 loads nothing outside the document it parses (no
 // DTD, no entity) and prints nothing: failures reach the caller as the
