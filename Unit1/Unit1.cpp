@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "classlib/Files.h"
+#include "classlib/XMLEncoding.h"
 
 #include <cerrno>
 #include <cstdio>

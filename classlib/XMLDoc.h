@@ -1,5 +1,4 @@
-// XML support on libxml2: the XML document component with its nodes, and the
-// encoder that writes documents in the encoding they declare.
+// XML support on libxml2: the XML document component with its nodes.
 #pragma once
 
 #include "classlib/Components.h"
@@ -7,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 struct _xmlNode;
@@ -88,10 +86,3 @@ private:
     std::u16string fileName_;
     std::shared_ptr<const TXMLTree> tree_;
 };
-
-// Converts XML text from the system code page to Encoding with the converter
-// that libxml2 uses to read that encoding, so that writer and reader agree.
-// A character that Encoding lacks becomes a hexadecimal character reference,
-// which is valid wherever such characters can stand: in character data and
-// attribute values, not in names.
-std::string EncodeXmlText(std::string_view Text, const std::string& Encoding);

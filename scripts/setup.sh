@@ -17,7 +17,7 @@ TEST_PACKAGES=(
     libgtest-dev
     xvfb openbox xdotool xclip x11-utils
     dpkg-dev desktop-file-utils
-    clang-format
+    clang-format python3
 )
 
 install_missing() {

@@ -1,5 +1,5 @@
-// The Big5 writer against libxml2's Big5 reader: every character survives.
-#include "classlib/XMLDoc.h"
+// The Big5 writer against the readers of its bytes: every character survives.
+#include "classlib/XMLEncoding.h"
 
 #include <QString>
 
@@ -38,6 +38,41 @@ TEST(EncodeXmlText, WritesOtherCharactersAsHexadecimalReferences)
     EXPECT_EQ(EncodeXmlText("\xF0\x9F\x98\x80", "Big5"), "&#x1F600;");
     EXPECT_EQ(EncodeXmlText("a\xF3\xA0\x80\x81", "Big5"), "a&#xE0001;") << "a tag character";
 }
+
+struct Diverted
+{
+    const char* Case;
+    const char* Text;
+    const char* Written;
+};
+
+void PrintTo(const Diverted& Case, std::ostream* Out)
+{
+    *Out << Case.Case;
+}
+
+class EncodeXmlTextAsReference : public testing::TestWithParam<Diverted>
+{
+};
+
+// Characters whose Big5 bytes readers do not agree on go as references:
+// glibc writes them as bytes that code page 950 reads as kana or not at all.
+TEST_P(EncodeXmlTextAsReference, WritesTheCharacterAsAReference)
+{
+    EXPECT_EQ(EncodeXmlText(GetParam().Text, "Big5"), GetParam().Written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EncodeXmlTextAsReference,
+                         testing::Values(Diverted{"FirstC1Control", "a\xC2\x80z", "a&#x80;z"},
+                                         Diverted{"LastC1Control", "\xC2\x9F", "&#x9F;"},
+                                         Diverted{"FirstPrivateUse", "\xEE\x80\x80", "&#xE000;"},
+                                         Diverted{"FirstPrivateUseThatGlibcWrites", "\xEF\x9A\xB1", "&#xF6B1;"},
+                                         Diverted{"LastPrivateUseThatGlibcWrites", "\xEF\xA1\x88\xE4\xB8\xAD",
+                                                  "&#xF848;\xA4\xA4"},
+                                         Diverted{"LastPrivateUse", "\xEF\xA3\xBF", "&#xF8FF;"},
+                                         Diverted{"SectionSignStaysBig5", "\xC2\xA7", "\xA1\xB1"},
+                                         Diverted{"FullwidthFormStaysBig5", "\xEF\xBC\x81", "\xA1\x49"}),
+                         [](const testing::TestParamInfo<Diverted>& Info) { return std::string(Info.param.Case); });
 
 TEST(EncodeXmlText, EveryCharacterComesBackThroughLibxml2)
 {

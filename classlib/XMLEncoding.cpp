@@ -1,0 +1,130 @@
+#include "classlib/XMLEncoding.h"
+
+#include "classlib/System.h"
+
+#include <libxml/xmlstring.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <iconv.h>
+
+namespace {
+
+// An iconv converter from UTF-8 to an encoding, closed with its owner.
+class TConverter
+{
+public:
+    explicit TConverter(const std::string& Encoding) : converter_(iconv_open(Encoding.c_str(), "UTF-8"))
+    {
+        if (converter_ == Invalid())
+            throw Exception("No converter for the encoding " + Encoding);
+    }
+    TConverter(const TConverter&) = delete;
+    TConverter& operator=(const TConverter&) = delete;
+    ~TConverter() { iconv_close(converter_); }
+
+    operator iconv_t() const { return converter_; }
+
+private:
+    static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
+
+    iconv_t converter_;
+};
+
+// Input taken by one call of the converter: the most, and the least after a
+// character that it could not convert. Its output is at most twice as long.
+constexpr std::size_t ChunkSize = 512;
+constexpr std::size_t SmallChunkSize = 8;
+
+// The length of the character at In when it goes around the converter as a
+// reference, else 0: the tag characters (U+E0000 to U+E007F), which glibc's
+// converters drop without a word; the C1 controls (U+0080 to U+009F) and the
+// private-use characters (U+E000 to U+F8FF), whose bytes Big5 tables do not
+// agree on.
+std::size_t DivertedLength(const char* In, const char* End)
+{
+    const auto byte = [&](std::ptrdiff_t I) { return I < End - In ? static_cast<unsigned char>(In[I]) : 0U; };
+    if (byte(0) == 0xF3 && byte(1) == 0xA0 && (byte(2) == 0x80 || byte(2) == 0x81))
+        return 4;
+    if (byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F)
+        return 2;
+    if (byte(0) == 0xEE || (byte(0) == 0xEF && byte(1) >= 0x80 && byte(1) <= 0xA3))
+        return 3;
+    return 0;
+}
+
+// The length of the next chunk of at most Size bytes of UTF-8 text from In,
+// ending at a character boundary and before any character that goes around
+// the converter.
+std::size_t ChunkLength(const char* In, const char* End, std::size_t Size)
+{
+    const char* cut = In + std::min<std::size_t>(Size, static_cast<std::size_t>(End - In));
+    while (cut != End && cut > In + 1 && (static_cast<unsigned char>(*cut) & 0xC0) == 0x80)
+        --cut;
+    for (const char* at = In; at < cut; ++at)
+        if (DivertedLength(at, End) != 0)
+            return static_cast<std::size_t>(at - In);
+    return static_cast<std::size_t>(cut - In);
+}
+
+std::string CharacterReference(int CodePoint)
+{
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(CodePoint));
+    return reference;
+}
+
+// Appends a reference to the character at In, of at most Length bytes, and
+// returns its length; raises for bytes that are not a character.
+std::size_t AppendReference(std::string& Encoded, const char* In, std::ptrdiff_t Length, const std::string& Encoding)
+{
+    int length = static_cast<int>(std::min<std::ptrdiff_t>(Length, 4));
+    const int codePoint = xmlGetUTF8Char(reinterpret_cast<const xmlChar*>(In), &length);
+    if (codePoint < 0)
+        throw Exception("Cannot convert text to " + Encoding + ": it is not valid UTF-8");
+    Encoded += CharacterReference(codePoint);
+    return static_cast<std::size_t>(length);
+}
+
+} // namespace
+
+std::string EncodeXmlText(std::string_view Text, const std::string& Encoding)
+{
+    const TConverter converter(Encoding);
+    std::string encoded;
+    encoded.reserve(Text.size());
+    // iconv takes its input through a pointer to non-const; it never writes there.
+    char* in = const_cast<char*>(Text.data());
+    char* const end = in + Text.size();
+    char buffer[2 * ChunkSize];
+    // After a character that it cannot convert, glibc's converter goes back
+    // over its whole input to find where it stopped, so the input goes in
+    // chunks, small ones while such characters come.
+    std::size_t chunk = ChunkSize;
+    while (in != end)
+    {
+        if (DivertedLength(in, end) != 0)
+        {
+            in += AppendReference(encoded, in, end - in, Encoding);
+            continue;
+        }
+        std::size_t inLeft = ChunkLength(in, end, chunk);
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        encoded.append(buffer, static_cast<std::size_t>(out - buffer));
+        if (result != static_cast<std::size_t>(-1))
+        {
+            chunk = std::min(chunk * 2, ChunkSize);
+            continue;
+        }
+        chunk = SmallChunkSize;
+        // The converter stopped at a character that the encoding lacks.
+        if (error != EILSEQ)
+            throw Exception("Cannot convert text to " + Encoding + ": it is not valid UTF-8");
+        in += AppendReference(encoded, in, end - in, Encoding);
+    }
+    return encoded;
+}
