@@ -41,6 +41,13 @@ std::string CodePoint(unsigned Value)
     throw Exception(Edit.Name() + " holds the character " + CodePoint(Value) + ", which XML cannot store");
 }
 
+// True when Text starts with an unpaired surrogate, which the class library
+// hands out in the three-byte form that UTF-8 would give it.
+bool IsSurrogate(std::string_view Text)
+{
+    return Text.size() >= 3 && Text[0] == '\xED' && (static_cast<unsigned char>(Text[1]) & 0xE0) == 0xA0;
+}
+
 // The text of Edit as XML character data, so that any text is stored as typed:
 // markup characters become entity references, and line breaks character
 // references, which also keeps the record document at five lines. Raises for
@@ -58,6 +65,8 @@ std::string CharacterData(const TEdit& Edit)
             RaiseUnstorable(Edit, byte);
         if (rest.starts_with("\xEF\xBF\xBE") || rest.starts_with("\xEF\xBF\xBF"))
             RaiseUnstorable(Edit, 0xFFFE + (rest[2] == '\xBF' ? 1 : 0));
+        if (IsSurrogate(rest))
+            RaiseUnstorable(Edit, 0xD000 | (static_cast<unsigned>(rest[1] & 0x3F) << 6) | (rest[2] & 0x3F));
 
         switch (byte)
         {

@@ -152,7 +152,8 @@ QLineEdit* TEdit::edit() const
 
 std::string TEdit::GetText() const
 {
-    return edit()->text().toStdString();
+    const QString text = edit()->text();
+    return ToSystemString(std::u16string_view(QStringView(text).utf16(), static_cast<std::size_t>(text.size())));
 }
 
 void TEdit::SetText(const std::string& Text)

@@ -33,6 +33,10 @@ private:
     std::string message_;
 };
 
-// Converts between 8-bit text in the system code page and wide text.
+// Converts between 8-bit text in the system code page and wide text. Every
+// character is kept, a leading U+FEFF too. An unpaired surrogate, which no
+// encoding can hold, keeps its code in the three-byte form that UTF-8 would
+// give it, so that a check can find and refuse it instead of its turning into
+// a question mark; no valid UTF-8 text holds that form.
 std::u16string ToWideString(std::string_view Text);
 std::string ToSystemString(std::u16string_view Text);

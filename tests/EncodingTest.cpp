@@ -1,4 +1,8 @@
-// The Big5 writer against the readers of its bytes: every character survives.
+// The Big5 writer against the readers of its bytes, and the conversions
+// between 8-bit and wide text: every character survives.
+#include "Support.h"
+
+#include "classlib/System.h"
 #include "classlib/XMLEncoding.h"
 
 #include <QString>
@@ -72,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncodeXmlTextAsReference,
                                          Diverted{"LastPrivateUse", "\xEF\xA3\xBF", "&#xF8FF;"},
                                          Diverted{"SectionSignStaysBig5", "\xC2\xA7", "\xA1\xB1"},
                                          Diverted{"FullwidthFormStaysBig5", "\xEF\xBC\x81", "\xA1\x49"}),
-                         [](const testing::TestParamInfo<Diverted>& Info) { return std::string(Info.param.Case); });
+                         CaseName());
 
 TEST(EncodeXmlText, EveryCharacterComesBackThroughLibxml2)
 {
@@ -95,6 +99,27 @@ TEST(EncodeXmlText, RejectsUnknownEncodingsAndInvalidText)
 {
     EXPECT_THROW(EncodeXmlText("x", "no-such-encoding"), Exception);
     EXPECT_THROW(EncodeXmlText("\xFF", "Big5"), Exception);
+}
+
+// Conversions between 8-bit and wide text keep every code unit.
+TEST(TextConversion, KeepsALeadingZeroWidthNoBreakSpace)
+{
+    EXPECT_EQ(ToWideString("\xEF\xBB\xBFx"), u"\uFEFFx");
+    EXPECT_EQ(ToSystemString(u"\uFEFFx"), "\xEF\xBB\xBFx");
+}
+
+TEST(TextConversion, KeepsAnUnpairedSurrogateInItsThreeByteForm)
+{
+    const std::u16string high = {u'a', char16_t(0xD83D)};
+    const std::u16string low = {char16_t(0xDE00), u'b'};
+    const std::u16string pair = {char16_t(0xD83D), char16_t(0xDE00)};
+    EXPECT_EQ(ToSystemString(high), "a\xED\xA0\xBD");
+    EXPECT_EQ(ToSystemString(low), "\xED\xB8\x80"
+                                   "b");
+    EXPECT_EQ(ToSystemString(pair), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(ToSystemString(low + high), "\xED\xB8\x80"
+                                          "ba\xED\xA0\xBD")
+        << "a low before a high pairs with nothing";
 }
 
 } // namespace

@@ -123,6 +123,7 @@ struct Unstorable
     const char* Case;
     QString Text;
     const char* Message;
+    bool Pasted = false; // pasted with Ctrl+V, else set through the edit's text
 };
 
 void PrintTo(const Unstorable& Case, std::ostream* Out)
@@ -138,7 +139,10 @@ TEST_P(UnstorableCharacter, IsReportedBeforeAnythingChanges)
 {
     TypeInto(Form->Memo1, "before");
     // Such characters cannot be typed; they arrive by paste or program.
-    Form->Edit2->SetText(GetParam().Text.toStdString());
+    if (GetParam().Pasted)
+        PasteInto(Form->Edit2, GetParam().Text);
+    else
+        Form->Edit2->SetText(GetParam().Text.toStdString());
     Click(Form->BitBtn1);
     EXPECT_EQ(Recorder().Shown, std::vector<std::string>{GetParam().Message});
     EXPECT_EQ(Form->Memo1->GetText(), "before");
@@ -153,7 +157,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnstorableCharacter,
                                          Unstorable{"NonCharacterFFFE", QString(QChar(0xFFFE)),
                                                     "Edit2 holds the character U+FFFE, which XML cannot store"},
                                          Unstorable{"NonCharacterFFFF", QString("x") + QChar(0xFFFF),
-                                                    "Edit2 holds the character U+FFFF, which XML cannot store"}),
+                                                    "Edit2 holds the character U+FFFF, which XML cannot store"},
+                                         Unstorable{"UnpairedHighSurrogate", QString("x") + QChar(0xD83D),
+                                                    "Edit2 holds the character U+D83D, which XML cannot store", true},
+                                         Unstorable{"UnpairedLowSurrogate", QString(QChar(0xDE00)) + "x",
+                                                    "Edit2 holds the character U+DE00, which XML cannot store", true}),
                          CaseName());
 
 } // namespace

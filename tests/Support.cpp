@@ -1,6 +1,7 @@
 #include "Support.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include <fstream>
@@ -58,6 +59,15 @@ void TypeInto(TControl* Edit, const QString& Text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, Text.mid(i, length), Qt::NoModifier);
         i += length - 1;
     }
+}
+
+void PasteInto(TControl* Edit, const QString& Text)
+{
+    QGuiApplication::clipboard()->setText(Text);
+    QWidget* widget = Edit->Handle();
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
 }
 
 void Click(TControl* Button)

@@ -52,6 +52,9 @@ protected:
 // Replaces the text of Edit by typing Text into it, one key event per character.
 void TypeInto(TControl* Edit, const QString& Text);
 
+// Replaces the text of Edit by pasting Text from the clipboard with Ctrl+V.
+void PasteInto(TControl* Edit, const QString& Text);
+
 // Presses Button with the mouse.
 void Click(TControl* Button);
 
