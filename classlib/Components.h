@@ -16,7 +16,7 @@ public:
 
     TComponent* Owner() const { return owner_; }
     const std::string& Name() const { return name_; }
-    void SetName(std::string Name) { name_ = std::move(Name); }
+    virtual void SetName(std::string Name) { name_ = std::move(Name); }
 
     // The owned component called Name, or nullptr.
     TComponent* FindComponent(const std::string& Name) const;

@@ -87,6 +87,12 @@ TControl::~TControl()
     delete handle_.data();
 }
 
+void TControl::SetName(std::string Name)
+{
+    handle_->setObjectName(ToQString(Name));
+    TComponent::SetName(std::move(Name));
+}
+
 void TControl::SetParent(TControl* Parent)
 {
     handle_->setParent(Parent->Handle());
@@ -124,6 +130,13 @@ void TLabel::SetBounds(int Left, int Top, int Width, int Height)
 
 void TLabel::Loaded()
 {
+    if (!focusControl_.empty())
+    {
+        auto* control = dynamic_cast<TControl*>(Owner() != nullptr ? Owner()->FindComponent(focusControl_) : nullptr);
+        if (control == nullptr)
+            throw Exception(Name() + ".FocusControl: no control called \"" + focusControl_ + "\"");
+        label()->setBuddy(control->Handle());
+    }
     // The font is final only now that the whole description has been read.
     FitToCaption();
 }
@@ -253,6 +266,12 @@ TMemo::TMemo(TComponent* Owner) : TControl(Owner, new TMemoEditor), Lines(&lines
 TMemoEditor* TMemo::editor() const
 {
     return static_cast<TMemoEditor*>(Handle());
+}
+
+void TMemo::SetName(std::string Name)
+{
+    editor()->setAccessibleName(ToQString(Name));
+    TControl::SetName(std::move(Name));
 }
 
 std::string TMemo::GetText() const

@@ -38,6 +38,9 @@ public:
 
     QWidget* Handle() const { return handle_; }
 
+    // The widget carries the component's name as its object name.
+    void SetName(std::string Name) override;
+
     // Places the control on Parent, which shows it inside its own widget.
     void SetParent(TControl* Parent);
 
@@ -76,11 +79,16 @@ public:
 
     void SetCaption(const std::string& Caption);
     void SetBounds(int Left, int Top, int Width, int Height) override;
+    // The control on the same form that the label names, by its component
+    // name; bound once the form is loaded. Screen readers announce that
+    // control by the label's caption.
+    void SetFocusControl(const std::string& Name) { focusControl_ = Name; }
     void Loaded() override;
 
 private:
     QLabel* label() const;
     void FitToCaption();
+    std::string focusControl_;
 };
 
 // A single line of editable text with no length limit.
@@ -143,6 +151,9 @@ public:
     std::string GetText() const;
 
     TStrings* const Lines;
+
+    // No caption names a memo, so its component name is its accessible name.
+    void SetName(std::string Name) override;
 
 private:
     TMemoEditor* editor() const;

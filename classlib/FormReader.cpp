@@ -176,7 +176,10 @@ const PropertyTable FormProperties = WithBounds({
     {"TextHeight", CheckedProperty([](const std::string& V, Reader& In) { In.Integer(V); })},
 });
 
-const PropertyTable LabelProperties = WithBounds({{"Caption", TextProperty(&TLabel::SetCaption)}});
+const PropertyTable LabelProperties = WithBounds({
+    {"Caption", TextProperty(&TLabel::SetCaption)},
+    {"FocusControl", TextProperty(&TLabel::SetFocusControl)},
+});
 const PropertyTable EditProperties = WithTabOrder({{"Text", TextProperty(&TEdit::SetText)}});
 const PropertyTable ButtonProperties = WithTabOrder({
     {"Caption", TextProperty(&TBitBtn::SetCaption)},
@@ -346,9 +349,20 @@ void Reader::Read(std::string_view Description)
         if (!assigned_.contains(field.Name))
             Fail("no component for the field \"" + field.Name + "\" of " + published_.ClassName);
 
+    // Now that every component exists, each binds the others it names; one
+    // that names no component is the description's fault.
     for (TComponent* component : form_.Components())
         if (auto* control = dynamic_cast<TControl*>(component))
-            control->Loaded();
+        {
+            try
+            {
+                control->Loaded();
+            }
+            catch (const Exception& E)
+            {
+                Fail(E.Message());
+            }
+        }
     form_.Loaded();
 }
 
