@@ -1,7 +1,5 @@
 #include "classlib/Controls.h"
 
-#include "classlib/Forms.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -182,7 +180,7 @@ TBitBtn::TBitBtn(TComponent* Owner) : TControl(Owner, new QPushButton)
     button()->setAutoDefault(true);
     QObject::connect(button(), &QPushButton::clicked, [this] {
         if (OnClick)
-            Application->DispatchEvent(OnClick, this);
+            CallEvent(OnClick, this);
     });
 }
 

@@ -195,7 +195,20 @@ void CheckDisplay()
 static TApplication defaultApplication;
 TApplication* Application = &defaultApplication;
 
-TApplication::TApplication() : TComponent(nullptr) {}
+namespace {
+
+// The controls' events go to whichever application object is current.
+void GuardThroughApplication(const TNotifyEvent& Event, TObject* Sender)
+{
+    Application->DispatchEvent(Event, Sender);
+}
+
+} // namespace
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+    SetEventGuard(GuardThroughApplication);
+}
 
 TApplication::~TApplication() = default;
 
