@@ -2,6 +2,7 @@
 #pragma once
 
 #include "classlib/Controls.h"
+#include "classlib/FormReader.h"
 #include "classlib/Forms.h"
 #include "classlib/XMLDoc.h"
 

@@ -3,6 +3,7 @@
 // environment. Exit status 0 after a normal end, 1 after an error was shown.
 #include "Unit1.h"
 
+#include "classlib/FormReader.h"
 #include "classlib/Forms.h"
 
 int main()
@@ -10,7 +11,7 @@ int main()
     try
     {
         Application->Initialize();
-        Application->CreateForm<TForm1>(&Form1);
+        Application->CreateForm(ClassOf<TForm1>(), &Form1);
         Application->Run();
     }
     catch (const Exception& E)
