@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
@@ -190,6 +191,16 @@ void CheckDisplay()
     throw Exception(std::string("Cannot open a window: the display \"") + display + "\" cannot be reached");
 }
 
+// The program's icon, compiled in as the resource MAINICON. With the format
+// named and no guessing, Qt's own XPM reader reads it; otherwise Qt loads
+// every image plugin first to ask whether it reads XPM.
+QIcon MainIcon()
+{
+    QImageReader reader(QStringLiteral(":/MAINICON"), "XPM");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
 } // namespace
 
 static TApplication defaultApplication;
@@ -220,8 +231,7 @@ void TApplication::Initialize()
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     toolkitArgc = platform == nullptr || *platform == '\0' ? 3 : 1;
     toolkit = new QApplication(toolkitArgc, toolkitArgv);
-    // The format is named, so that Qt does not load every image plugin to guess it.
-    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "XPM")));
+    QApplication::setWindowIcon(MainIcon());
 }
 
 TForm* TApplication::CreateForm(const TFormClass& InstanceClass)
