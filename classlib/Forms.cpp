@@ -231,6 +231,9 @@ void TApplication::Initialize()
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     toolkitArgc = platform == nullptr || *platform == '\0' ? 3 : 1;
     toolkit = new QApplication(toolkitArgc, toolkitArgv);
+    // The name that titles the program's message boxes. Given as the display
+    // name instead, Qt would append it to every window's title.
+    QApplication::setApplicationName(QStringLiteral("DataXML"));
     QApplication::setWindowIcon(MainIcon());
 }
 
@@ -264,7 +267,7 @@ void TApplication::ShowException(const Exception& E)
         return;
     }
     QWidget* parent = mainForm_ != nullptr && mainForm_->Handle()->isVisible() ? mainForm_->Handle() : nullptr;
-    QMessageBox::critical(parent, QApplication::applicationName(), QString::fromStdString(E.Message()));
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), QString::fromStdString(E.Message()));
 }
 
 void TApplication::DispatchEvent(const TNotifyEvent& Event, TObject* Sender)
