@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # The program as a person uses it: on a real X display (Xvfb) with a window
 # manager (openbox), texts pasted into the edits with real X input, the button
-# clicked with the mouse, both memos read back through the clipboard.
+# clicked with the mouse, both memos read back through the clipboard, error
+# boxes read over the accessibility bus (AT-SPI) and dismissed with Return.
 #   end_to_end.sh PROGRAM [--start-only]
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
 
+HERE="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
+source "$HERE/x_session.sh"
+require_tools Xvfb openbox xdotool xclip xwininfo xprop dbus-run-session dbus-send "$PYTHON"
+"$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "skipped: the AT-SPI bindings are not installed"; exit 77; }
+# The accessibility bus lives on a session bus of the test's own.
+[ -n "${END_TO_END_BUS:-}" ] || END_TO_END_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
+
 PROGRAM="$(realpath "$1")"
 START_ONLY="${2:-}"
-source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
-require_tools Xvfb openbox xdotool xclip xwininfo xprop
 start_x_session 1024x768
+start_accessibility_bus
 start_program "$PROGRAM"
 
 # The outer frame stands at (192, 107) and measures 589 x 300.
@@ -21,7 +28,11 @@ W=$(xwininfo -id "$WINDOW" | awk '/Width:/ {print $2}')
 H=$(xwininfo -id "$WINDOW" | awk '/Height:/ {print $2}')
 OUTER="$((X - LEFT)),$((Y - TOP)) $((W + LEFT + RIGHT))x$((H + TOP + BOTTOM))"
 [ "$OUTER" = "192,107 589x300" ] || fail "outer frame is $OUTER, not 192,107 589x300"
-xprop -id "$WINDOW" _NET_WM_ICON | grep -q "Icon (" || fail "the window has no icon"
+ICON_ERROR="$(window_icon_is "$WINDOW" "$HERE/../../app/mainicon.xpm" 2>&1)" || fail "window icon: $ICON_ERROR"
+[ "$(window_title "$WINDOW")" = "Form1" ] || fail "the title bar shows \"$(window_title "$WINDOW")\", not Form1"
+# The icon is read by Qt's own XPM reader, without loading every image plugin.
+PLUGINS="$(grep -o '/imageformats/.*' "/proc/$APP/maps" | sort -u | tr '\n' ' ' || true)"
+[ -z "$PLUGINS" ] || fail "image plugins were loaded at start: $PLUGINS"
 
 close_and_check_status() {
     xdotool windowactivate --sync "$WINDOW" key alt+F4
@@ -34,7 +45,7 @@ close_and_check_status() {
 
 if [ "$START_ONLY" = "--start-only" ]; then
     close_and_check_status
-    echo "passed: started, framed at 192,107 589x300 and closed with status 0"
+    echo "passed: started, framed at 192,107 589x300 with its title and icon, and closed with status 0"
     exit 0
 fi
 
@@ -57,6 +68,21 @@ check_case() {
     echo "passed: $name"
 }
 
+# A click that fails shows a message box of the program, titled with its name
+# and focused, which Return dismisses; the window goes on.
+check_error_box() {
+    local name="$1" message="$2" dialog alert expected
+    dialog="$(dialog_of_program)" || fail "$name: no dialog window of the program appeared"
+    [ "$(window_title "$dialog")" = "DataXML" ] || fail "$name: the box is titled \"$(window_title "$dialog")\""
+    alert="$(accessible_alert)" || fail "$name: $alert"
+    expected="$(printf '%s\n' DataXML "$message")"
+    [ "$alert" = "$expected" ] || fail "$name: the box says"$'\n'"$alert"$'\n'"instead of"$'\n'"$expected"
+    [ "$(xdotool getactivewindow)" = "$dialog" ] || fail "$name: the box does not have the focus"
+    xdotool key Return
+    wait_for sh -c "! xdotool search --onlyvisible --pid $APP | grep -qx $dialog"
+    echo "passed: $name is shown in a box"
+}
+
 # The start texts: nothing typed, the edits hold Edit1 and Edit2.
 click "$BUTTON"
 sleep 0.3
@@ -65,6 +91,18 @@ echo "passed: start texts"
 check_case "Chinese" "中文字" "繁體 測試"
 check_case "markup" "<b>&amp;</b>" "a<b & c>"
 check_case "outside Big5" "😀 é" "x"
-[ "$(xdotool getwindowname "$WINDOW")" = "Form1" ] || fail "the title changed"
+
+mkdir DataXML.xml
+click "$BUTTON"
+check_error_box "a scratch file that cannot be written" "Cannot write DataXML.xml: Is a directory"
+rmdir DataXML.xml
+check_case "a click after the failed save" "saved" "again"
+
+paste_into "$EDIT1" $'a\001b'
+click "$BUTTON"
+check_error_box "a control character" "Edit1 holds the character U+0001, which XML cannot store"
+check_case "a click after the refused value" "fine" "now"
+
+[ "$(window_title "$WINDOW")" = "Form1" ] || fail "the title changed"
 close_and_check_status
 echo "passed: closed with status 0"

@@ -1,7 +1,8 @@
 # A real X session for driving the program as a person would: Xvfb, openbox,
 # the program started in a scratch directory, and real X input through
 # xdotool and xclip. Sourced by the end-to-end test and the screenshot script.
-#   start_x_session WIDTHxHEIGHT; start_program PROGRAM; then click, paste_into, read_memo.
+#   start_x_session WIDTHxHEIGHT; [start_accessibility_bus;] start_program PROGRAM;
+#   then click, paste_into, read_memo, window_title, window_icon_is, dialog_of_program, accessible_alert.
 # SCALE (default 1) is the program's QT_SCALE_FACTOR; points are given unscaled.
 
 SCALE="${SCALE:-1}"
@@ -43,6 +44,17 @@ start_x_session() {
     wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
 }
 
+# The Debian interpreter, whose packages include the AT-SPI bindings.
+PYTHON=/usr/bin/python3
+
+# Starts the accessibility bus on the current session bus and makes Qt
+# programs started afterwards publish their widgets on it. Qt joins the bus
+# only if it is already running when the program starts.
+start_accessibility_bus() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
 # Starts PROGRAM in a scratch directory, which it is then run in; sets APP and WINDOW.
 start_program() {
     mkdir -p "$WORK/run"
@@ -79,4 +91,93 @@ read_memo() {
     xdotool key --clearmodifiers ctrl+a ctrl+c
     sleep 0.2
     xclip -selection clipboard -t UTF8_STRING -o
+}
+
+# The title that the window manager shows: the UTF-8 _NET_WM_NAME.
+window_title() {
+    xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
+# Succeeds when window $1 offers the window manager a 32x32 icon (_NET_WM_ICON)
+# with exactly the pixels of the XPM file $2; says what differs otherwise.
+window_icon_is() {
+    xprop -id "$1" 32c _NET_WM_ICON | "$PYTHON" -c '
+import re, sys
+
+def xpm_pixels(path):
+    """The pixels of an XPM picture as non-premultiplied ARGB, row by row."""
+    strings = re.findall(r"\"([^\"]*)\"", open(path).read())
+    width, height, count, chars = map(int, strings[0].split()[:4])
+    colors = {}
+    for line in strings[1:1 + count]:
+        words = line[chars:].split()
+        value = words[words.index("c") + 1]
+        colors[line[:chars]] = 0 if value.lower() == "none" else 0xFF000000 | int(value[1:], 16)
+    rows = strings[1 + count:1 + count + height]
+    return width, height, [colors[row[x * chars:(x + 1) * chars]] for row in rows for x in range(width)]
+
+text = sys.stdin.read()
+if "=" not in text:
+    sys.exit("the window has no _NET_WM_ICON")
+values = [int(v) for v in re.findall(r"\d+", text.split("=", 1)[1])]
+icons = {}
+while len(values) >= 2:
+    width, height = values[:2]
+    icons[(width, height)] = values[2:2 + width * height]
+    values = values[2 + width * height:]
+width, height, expected = xpm_pixels(sys.argv[1])
+shown = icons.get((width, height))
+if shown is None:
+    sys.exit("the window offers icons of %s, none of %dx%d" % (sorted(icons), width, height))
+wrong = [i for i in range(len(expected)) if shown[i] != expected[i]]
+if wrong:
+    i = wrong[0]
+    sys.exit("%d of the icon pixels differ, the first at %d,%d: %08x instead of %08x"
+             % (len(wrong), i % width, i // width, shown[i], expected[i]))
+' "$2"
+}
+
+# Prints the id of the program's visible dialog window, transient for its main
+# window; waits up to 10 s for it.
+dialog_of_program() {
+    local window
+    for _ in $(seq 100); do
+        for window in $(xdotool search --onlyvisible --pid "$APP" 2>/dev/null); do
+            if xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG &&
+                xprop -id "$window" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$WINDOW")\$"; then
+                echo "$window"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# Prints the program's alert as its accessibility tree tells it (over AT-SPI):
+# the alert's name on the first line, then the text of each of its labels.
+# Waits up to 10 s for the alert to be published.
+accessible_alert() {
+    "$PYTHON" -c '
+import sys, time, pyatspi
+
+def alert_of(pid):
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.get_process_id() == pid:
+            for window in application:
+                if window.getRole() == pyatspi.ROLE_ALERT:
+                    return window
+    return None
+
+for _ in range(100):
+    alert = alert_of(int(sys.argv[1]))
+    if alert is not None:
+        print(alert.name)
+        for child in alert:
+            if child.getRole() == pyatspi.ROLE_LABEL:
+                print(child.name)
+        sys.exit(0)
+    time.sleep(0.1)
+sys.exit("the program shows no alert over AT-SPI")
+' "$APP"
 }
