@@ -49,8 +49,13 @@ PYTHON=/usr/bin/python3
 
 # Starts the accessibility bus on the current session bus and makes Qt
 # programs started afterwards publish their widgets on it. Qt joins the bus
-# only if it is already running when the program starts.
+# only if it is already running when the program starts. The bus gets a
+# runtime directory of its own: without one it would put its socket in
+# ~/.cache, where every other session of the same user puts it too.
 start_accessibility_bus() {
+    export XDG_RUNTIME_DIR="$WORK/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    dbus-update-activation-environment XDG_RUNTIME_DIR
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
