@@ -159,6 +159,19 @@ TEST(FormReader, AValueThatAComponentRefusesIsPlacedInTheDescription)
               "Form description TFORM1, line 2: XMLDocument1.DOMVendorDesc: Unknown DOM vendor \"Xerces\"");
 }
 
+TEST(FormReader, AValueThatDoesNotReadIsPlacedAtItsProperty)
+{
+    EXPECT_EQ(RaisedMessage([] {
+                  Read(Description("", R"(<component class="TEdit" name="Edit1" TabOrder="first"/>)" + ButtonOnly));
+              }),
+              "Form description TESTFORM, line 2: Edit1.TabOrder: \"first\" is not a whole number");
+    EXPECT_EQ(
+        RaisedMessage([] {
+            Read(Description("", EditOnly + "\n" + R"(<component class="TBitBtn" name="Button1" OnClick="Pressed"/>)"));
+        }),
+        "Form description TESTFORM, line 3: Button1.OnClick: TTestForm has no method \"Pressed\"");
+}
+
 TEST(FormReader, MissingResourceIsNamed)
 {
     TTestForm form(nullptr);

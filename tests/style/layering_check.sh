@@ -11,7 +11,8 @@ build_dir=${2:-}
 cd "$source_dir"
 
 # The class library's units, each with the units it may include. The XML
-# units sit beside the controls and forms; the form reader is on top of both.
+# units sit beside the controls and forms; the form reader and its table of
+# component classes are on top of both.
 declare -A may_include=(
     [System]=""
     [Files]="System"
@@ -21,7 +22,8 @@ declare -A may_include=(
     [XmlParsing]=""
     [XMLEncoding]="System"
     [XMLDoc]="System Files Components XmlParsing XMLEncoding"
-    [FormReader]="System Files Components Controls Forms XmlParsing XMLEncoding XMLDoc"
+    [ComponentClasses]="System Files Components Controls Forms XmlParsing XMLEncoding XMLDoc"
+    [FormReader]="System Files Components Controls Forms XmlParsing XMLEncoding XMLDoc ComponentClasses"
 )
 # Above the class library: the main form, then the process entry.
 tier() {
