@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,12 +14,16 @@
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    // A benchmark against its floor, by time or by a counter, with the most that the ratio may be.
+    // A benchmark against its floor, by time or by a counter, with the most
+    // that the ratio may be; or, with Limit, the most that the value itself
+    // may be, the ratio to the floor then shown for comparison only.
     struct Target
     {
         std::string Name, Floor;
         double Most;
         std::string Counter = {}; // empty: the real time
+        double FloorPlus = 0;     // an allowance added to the floor's value
+        double Limit = 0;
     };
     explicit RatioReporter(std::vector<Target> Targets) : targets_(std::move(Targets)) {}
 
@@ -30,6 +35,11 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
             const std::string name = run.run_name.str();
+            if (run.error_occurred)
+            {
+                failed_.insert(name);
+                continue;
+            }
             values_[{name, ""}] = run.GetAdjustedRealTime();
             for (const auto& [counter, value] : run.counters)
                 values_[{name, counter}] = value;
@@ -37,27 +47,42 @@ public:
         ConsoleReporter::ReportRuns(Runs);
     }
 
-    // Prints the table and returns false when a target is missed.
+    // Prints the table and returns false when a target is missed or a benchmark failed.
     bool PrintRatios() const
     {
-        bool met = true;
-        std::printf("\n%-44s %-44s %8s %8s\n", "benchmark", "against", "ratio", "target");
+        bool met = failed_.empty();
+        std::printf("\n%-52s %10s  %-46s %10s %8s %10s\n", "benchmark", "value", "against", "floor", "ratio", "target");
         for (const Target& target : targets_)
         {
             const auto a = values_.find({target.Name, target.Counter});
             const auto b = values_.find({target.Floor, target.Counter});
             if (a == values_.end() || b == values_.end())
                 continue;
-            const double ratio = a->second / b->second;
-            met = met && ratio <= target.Most;
+            const double floor = b->second + target.FloorPlus;
+            const double ratio = a->second / floor;
+            const bool hit = target.Limit > 0 ? a->second <= target.Limit : ratio <= target.Most;
+            met = met && hit;
             const std::string what = target.Name + (target.Counter.empty() ? "" : " " + target.Counter);
-            std::printf("%-44s %-44s %8.2f %8.2f%s\n", what.c_str(), target.Floor.c_str(), ratio, target.Most,
-                        ratio <= target.Most ? "" : "  MISSED");
+            const std::string against = target.Floor + (target.FloorPlus > 0 ? " + allowance" : "");
+            const std::string bound =
+                target.Limit > 0 ? "value " + Number(target.Limit) : "ratio " + Number(target.Most);
+            std::printf("%-52s %10.3g  %-46s %10.3g %8.2f %10s%s\n", what.c_str(), a->second, against.c_str(), floor,
+                        ratio, bound.c_str(), hit ? "" : "  MISSED");
         }
+        for (const std::string& name : failed_)
+            std::printf("%s  FAILED\n", name.c_str());
         return met;
     }
 
 private:
+    static std::string Number(double Value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3g", Value);
+        return text;
+    }
+
     std::vector<Target> targets_;
     std::map<std::pair<std::string, std::string>, double> values_;
+    std::set<std::string> failed_;
 };
