@@ -1,60 +1,58 @@
 // Start-up: process start to the main window shown and painted, then quit,
-// for the program against a bare Qt program with the same widgets. Wall time
-// and peak resident memory of each run, taken from the child process.
+// for the program against a bare Qt program with the same widgets, on Qt's
+// offscreen platform and on X (the display in DISPLAY). Wall time and peak
+// resident memory of each run, taken from the child process.
+#include "ChildProcess.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
-void BM_Startup(benchmark::State& State, const char* Program)
+void BM_Startup(benchmark::State& State, const char* Program, const char* Platform)
 {
+    if (std::string(Platform) == "xcb" && std::getenv("DISPLAY") == nullptr)
+    {
+        State.SkipWithError("no X display: DISPLAY is not set");
+        return;
+    }
+    const std::vector<std::string> environment = EnvironmentWith({std::string("QT_QPA_PLATFORM=") + Platform});
     long peakKiB = 0;
     for (auto _ : State)
     {
-        const auto start = std::chrono::steady_clock::now();
-        char* argv[] = {const_cast<char*>(Program), nullptr};
-        pid_t child = 0;
-        if (posix_spawn(&child, Program, nullptr, nullptr, argv, environ) != 0)
-        {
-            State.SkipWithError("cannot start the program");
-            return;
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        const ChildRun run = RunChild({Program}, environment);
+        if (!run.Succeeded)
         {
             State.SkipWithError("the program failed");
             return;
         }
-        peakKiB = std::max(peakKiB, usage.ru_maxrss);
+        State.SetIterationTime(run.Seconds);
+        peakKiB = std::max(peakKiB, run.PeakKiB);
     }
     State.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Startup, dataxml, STARTUP_DATAXML)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, bare_qt, STARTUP_BARE)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, dataxml, STARTUP_DATAXML, "offscreen")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, bare_qt, STARTUP_BARE, "offscreen")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, dataxml_xcb, STARTUP_DATAXML, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, bare_qt_xcb, STARTUP_BARE, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
     if (argc > 1)
         return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;
     RatioReporter reporter({
-        {"BM_Startup/dataxml/manual_time", "BM_Startup/bare_qt/manual_time", 1.2},
-        {"BM_Startup/dataxml/manual_time", "BM_Startup/bare_qt/manual_time", 1.2, "peak_MiB"},
+        {"BM_Startup/dataxml/manual_time", "BM_Startup/bare_qt/manual_time", 1.05},
+        {"BM_Startup/dataxml/manual_time", "BM_Startup/bare_qt/manual_time", 1.05, "peak_MiB"},
+        {"BM_Startup/dataxml_xcb/manual_time", "BM_Startup/bare_qt_xcb/manual_time", 1.05},
+        {"BM_Startup/dataxml_xcb/manual_time", "BM_Startup/bare_qt_xcb/manual_time", 1.05, "peak_MiB"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool met = reporter.PrintRatios();

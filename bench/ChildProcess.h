@@ -1,0 +1,64 @@
+// Runs a program as a child process and reports how long it ran and the peak
+// of its resident memory, which only a process of its own can show.
+#pragma once
+
+#include <chrono>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+struct ChildRun
+{
+    bool Succeeded = false; // it ran and ended with status 0
+    double Seconds = 0;
+    long PeakKiB = 0;
+};
+
+// The environment of this process with the variables of Settings ("NAME=value") set.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& Settings)
+{
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        const std::string entry = *variable;
+        bool replaced = false;
+        for (const std::string& setting : Settings)
+            replaced = replaced || entry.compare(0, setting.find('=') + 1, setting, 0, setting.find('=') + 1) == 0;
+        if (!replaced)
+            environment.push_back(entry);
+    }
+    environment.insert(environment.end(), Settings.begin(), Settings.end());
+    return environment;
+}
+
+inline std::vector<char*> Pointers(std::vector<std::string>& Strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : Strings)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+inline ChildRun RunChild(std::vector<std::string> Arguments, std::vector<std::string> Environment)
+{
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const std::vector<char*> argv = Pointers(Arguments);
+    const std::vector<char*> envp = Pointers(Environment);
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.Succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.PeakKiB = usage.ru_maxrss;
+    return run;
+}
