@@ -3,6 +3,7 @@
 #include "RatioReporter.h"
 #include "Unit1.h"
 #include "UserActions.h"
+#include "classlib/FormReader.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,6 +5,7 @@
 //   click_peak BYTES
 #include "Unit1.h"
 #include "UserActions.h"
+#include "classlib/FormReader.h"
 
 #include <QTimer>
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     const std::size_t bytes = std::strtoull(argv[1], nullptr, 10);
     int status = 1;
     Application->Initialize();
-    Application->CreateForm<TForm1>(&Form1);
+    Application->CreateForm(ClassOf<TForm1>(), &Form1);
     QTimer::singleShot(0, [&] {
         status = PasteAndClick(bytes) ? 0 : 1;
         QCoreApplication::quit();

@@ -4,6 +4,7 @@
 #include "RatioReporter.h"
 #include "Unit1.h"
 #include "UserActions.h"
+#include "classlib/FormReader.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -2,13 +2,14 @@
 // entry, with the main form ending the run once it has been painted.
 #include "QuitAfterPaint.h"
 #include "Unit1.h"
+#include "classlib/FormReader.h"
 
 int main()
 {
     try
     {
         Application->Initialize();
-        Application->CreateForm<TForm1>(&Form1);
+        Application->CreateForm(ClassOf<TForm1>(), &Form1);
         new QuitAfterPaint(Form1->Handle());
         Application->Run();
     }
