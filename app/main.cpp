@@ -8,6 +8,11 @@
 
 int main()
 {
+    // X11 first where both are there: only there does the window stand where the form places it.
+    Application->Settings = {.Name = "dataxml",
+                             .Title = "DataXML",
+                             .DesktopFileName = "io.github.dataxml.DataXML",
+                             .Platforms = "xcb;wayland"};
     try
     {
         Application->Initialize();

@@ -1,5 +1,7 @@
 #include "classlib/Forms.h"
 
+#include "classlib/Platforms.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
@@ -7,8 +9,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -159,36 +159,17 @@ namespace {
 QApplication* toolkit = nullptr;
 
 // Argument lists handed to the toolkit: the program's own, never the user's.
-int toolkitArgc = 1;
-char toolkitName[] = "dataxml";
+std::string toolkitName;
+std::string toolkitPlatform;
 char platformOption[] = "-platform";
-char platformXcb[] = "xcb";
-char* toolkitArgv[] = {toolkitName, platformOption, platformXcb, nullptr};
+int toolkitArgc = 3;
+char* toolkitArgv[4] = {};
 
 // True when the toolkit is told to run without a real screen.
 bool ShowsNoWindows()
 {
     const QString platform = QGuiApplication::platformName();
     return platform == u"offscreen" || platform == u"minimal";
-}
-
-// The toolkit aborts the process when it cannot reach its display; this
-// check comes first so that the failure is an Exception instead. A platform
-// chosen through QT_QPA_PLATFORM is the toolkit's own matter.
-void CheckDisplay()
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && *platform != '\0' && std::string_view(platform) != "xcb")
-        return;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (reached)
-        return;
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0')
-        throw Exception("Cannot open a window: no display is set (DISPLAY is empty)");
-    throw Exception(std::string("Cannot open a window: the display \"") + display + "\" cannot be reached");
 }
 
 // The program's icon, compiled in as the resource MAINICON. With the format
@@ -227,13 +208,18 @@ void TApplication::Initialize()
 {
     if (toolkit != nullptr)
         return;
-    CheckDisplay();
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    toolkitArgc = platform == nullptr || *platform == '\0' ? 3 : 1;
+    toolkitName = Settings.Name;
+    // The toolkit aborts the process when its platform cannot start; this
+    // choice comes first so that the failure is an Exception instead.
+    toolkitPlatform = StartablePlatform(Settings.Platforms);
+    toolkitArgv[0] = toolkitName.data();
+    toolkitArgv[1] = platformOption;
+    toolkitArgv[2] = toolkitPlatform.data();
     toolkit = new QApplication(toolkitArgc, toolkitArgv);
     // The name that titles the program's message boxes. Given as the display
     // name instead, Qt would append it to every window's title.
-    QApplication::setApplicationName(QStringLiteral("DataXML"));
+    QApplication::setApplicationName(QString::fromStdString(Settings.Title));
+    QGuiApplication::setDesktopFileName(QString::fromStdString(Settings.DesktopFileName));
     QApplication::setWindowIcon(MainIcon());
 }
 

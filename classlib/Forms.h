@@ -46,6 +46,22 @@ struct TFormClassOf : TFormClass
 {
 };
 
+// What a program tells the application object about itself before Initialize.
+struct TApplicationSettings
+{
+    // The command's name: the toolkit's program name, and the start of each
+    // message on standard error.
+    std::string Name;
+    // The program's name as users read it, in the titles of its messages.
+    std::string Title;
+    // The application id, the name of the program's desktop entry, by which
+    // the desktop matches the program's windows to the entry.
+    std::string DesktopFileName;
+    // The window systems to try, in order, in the toolkit's notation
+    // ("xcb;wayland"); QT_QPA_PLATFORM, when set, stands in for them.
+    std::string Platforms;
+};
+
 // The application: brings up the toolkit, owns the forms, runs the event
 // loop and reports exceptions.
 class TApplication : public TComponent
@@ -54,7 +70,11 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Brings up the toolkit. Raises an Exception when no display can be reached.
+    // Read by Initialize.
+    TApplicationSettings Settings;
+
+    // Brings up the toolkit on the first of Settings.Platforms that can start.
+    // Raises an Exception when no display can be reached.
     virtual void Initialize();
 
     // Makes a form of InstanceClass, owned by the application, and stores it

@@ -127,7 +127,7 @@ TEST(Program, WithoutADisplayReportsItOnStandardErrorAndEndsWithOne)
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_TRUE(program.readAllStandardError().contains("dataxml: Cannot open a window: no display is set"));
+    EXPECT_TRUE(program.readAllStandardError().contains("dataxml: Cannot open a window: no X11 or Wayland display"));
 }
 
 } // namespace
