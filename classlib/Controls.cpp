@@ -1,11 +1,14 @@
 #include "classlib/Controls.h"
 
+#include "classlib/MemoLines.h"
+#include "classlib/Utf8.h"
+
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QTextCursor>
 
 #include <limits>
@@ -14,65 +17,64 @@ namespace {
 
 QString ToQString(const std::string& Text)
 {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+    return QStringFromUtf8(Text);
 }
 
 } // namespace
 
-// The memo's editor. Qt lays out a block (a paragraph) whole, and only the
-// blocks in view, so a line of megabytes in one block would take seconds to
-// show. The editor therefore cuts runs longer than ChunkLength characters into
-// blocks of their own, each marked as continuing the line before it; the
-// memo's lines are made of a block and its continuations. On screen a cut
-// shows as one early wrap, and the cursor takes one extra step over it.
+// The memo's editor: a plain-text editor whose text is held by TMemoLines,
+// which copying, dragging and pasting go through so that the text moves exactly.
 class TMemoEditor : public QPlainTextEdit
 {
 public:
-    static constexpr qsizetype ChunkLength = 1024;
-    static constexpr int Continuation = 1; // block state: continues the line of the block before
-
-    TMemoEditor()
+    TMemoEditor() : lines_(document())
     {
         setLineWrapMode(WidgetWidth);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         setTabChangesFocus(true);
     }
 
-    static bool Continues(const QTextBlock& Block) { return Block.userState() == Continuation; }
-
-    // Inserts Text at Cursor as Qt would, a block per line break, cutting long runs.
-    static void InsertText(QTextCursor& Cursor, QStringView Text)
-    {
-        Cursor.beginEditBlock();
-        qsizetype start = 0;
-        qsizetype run = 0;
-        for (qsizetype i = 0; i < Text.size(); ++i)
-        {
-            const QChar c = Text[i];
-            const bool lineBreak = c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
-            if (lineBreak || (run >= ChunkLength && !c.isLowSurrogate()))
-            {
-                Cursor.insertText(Text.sliced(start, i - start).toString());
-                Cursor.insertBlock();
-                Cursor.block().setUserState(lineBreak ? -1 : Continuation);
-                start = lineBreak ? i + 1 : i;
-                run = 0;
-            }
-            run += lineBreak ? 0 : 1;
-        }
-        Cursor.insertText(Text.sliced(start).toString());
-        Cursor.endEditBlock();
-    }
+    TMemoLines& Lines() { return lines_; }
+    const TMemoLines& Lines() const { return lines_; }
 
 protected:
+    // Serves copy, cut, drag and the X primary selection alike.
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor cursor = textCursor();
+        auto* data = new QMimeData;
+        data->setText(lines_.Text(cursor.selectionStart(), cursor.selectionEnd()));
+        return data;
+    }
+
     void insertFromMimeData(const QMimeData* Source) override
     {
         if (!Source->hasText())
             return QPlainTextEdit::insertFromMimeData(Source);
-        QTextCursor cursor = textCursor();
-        InsertText(cursor, Source->text());
-        setTextCursor(cursor);
+        InsertAtCursor(Source->text());
     }
+
+    void keyPressEvent(QKeyEvent* Event) override
+    {
+        // Qt's own new paragraph would take on the format of the block it splits, a continuation's too.
+        if (!isReadOnly() && Event->matches(QKeySequence::InsertParagraphSeparator))
+        {
+            InsertAtCursor(QStringLiteral("\n"));
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(Event);
+    }
+
+private:
+    void InsertAtCursor(const QString& Text)
+    {
+        QTextCursor cursor = textCursor();
+        lines_.Insert(cursor, Text);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+
+    TMemoLines lines_;
 };
 
 // --- TControl ---------------------------------------------------------------
@@ -196,29 +198,6 @@ void TBitBtn::SetCaption(const std::string& Caption)
 
 // --- TStrings ---------------------------------------------------------------
 
-namespace {
-
-// Calls Visitor with the text of each line of Document, in order, until it
-// returns false. The empty block after the last line break is no line.
-template <class Visit>
-void ForEachLine(const QTextDocument* Document, Visit Visitor)
-{
-    QString line;
-    for (QTextBlock block = Document->firstBlock(); block.isValid(); block = block.next())
-    {
-        const QTextBlock next = block.next();
-        line += block.text();
-        if (next.isValid() && TMemoEditor::Continues(next))
-            continue;
-        if (next.isValid() || !line.isEmpty() || TMemoEditor::Continues(block))
-            if (!Visitor(line))
-                return;
-        line.clear();
-    }
-}
-
-} // namespace
-
 void TStrings::Clear()
 {
     editor_->clear();
@@ -226,35 +205,18 @@ void TStrings::Clear()
 
 int TStrings::Add(const std::string& Line)
 {
-    QTextDocument* document = editor_->document();
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    // Text typed by the user may end without a line break; the new line starts on a line of its own.
-    const QTextBlock last = document->lastBlock();
-    const bool lastLineOpen = !last.text().isEmpty() || TMemoEditor::Continues(last);
-    const QString text = (lastLineOpen ? QStringLiteral("\n") : QString()) + ToQString(Line) + u'\n';
-    TMemoEditor::InsertText(cursor, text);
+    editor_->Lines().Add(ToQString(Line));
     return Count() - 1;
 }
 
 int TStrings::Count() const
 {
-    int count = 0;
-    ForEachLine(editor_->document(), [&](const QString&) { return ++count, true; });
-    return count;
+    return editor_->Lines().Count();
 }
 
 std::string TStrings::Strings(int Index) const
 {
-    std::string found;
-    int i = 0;
-    ForEachLine(editor_->document(), [&](const QString& Line) {
-        if (i++ != Index)
-            return true;
-        found = Line.toStdString();
-        return false;
-    });
-    return found;
+    return editor_->Lines().Line(Index).toStdString();
 }
 
 // --- TMemo ------------------------------------------------------------------
@@ -274,14 +236,5 @@ void TMemo::SetName(std::string Name)
 
 std::string TMemo::GetText() const
 {
-    // The blocks' raw text keeps every character as typed (Qt's plain text
-    // would turn no-break spaces into spaces).
-    QString text;
-    for (QTextBlock block = editor()->document()->firstBlock(); block.isValid(); block = block.next())
-    {
-        if (block != editor()->document()->firstBlock() && !TMemoEditor::Continues(block))
-            text += u'\n';
-        text += block.text();
-    }
-    return text.toStdString();
+    return editor()->Lines().Text().toStdString();
 }

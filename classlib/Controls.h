@@ -120,8 +120,9 @@ private:
     QPushButton* button() const;
 };
 
-// The lines of a memo. Each line added ends with a line break, so the memo's
-// text is its lines, each followed by "\n".
+// The lines of a memo. Each line added ends with a line break ("\n"); a line
+// break inside it (LF, CR, CR LF or U+2029) starts a new line, and the memo's
+// text gives each break back as it came.
 class TStrings
 {
 public:
@@ -147,7 +148,7 @@ public:
     static constexpr const char* ClassName = "TMemo";
     explicit TMemo(TComponent* Owner);
 
-    // All lines as one text, each line followed by "\n".
+    // All lines as one text, with the line break that follows each.
     std::string GetText() const;
 
     TStrings* const Lines;

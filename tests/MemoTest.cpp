@@ -4,8 +4,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -67,6 +72,258 @@ TEST_F(Memo, PastedTextKeepsItsLineBreaks)
     EXPECT_EQ(Form->Memo2->GetText(), "one\n" + longLine + "\nthree");
     EXPECT_EQ(Form->Memo2->Lines->Strings(1), longLine);
     EXPECT_EQ(Form->Memo2->Lines->Count(), 3);
+}
+
+// --- Copying the memos' text out -------------------------------------------
+
+// Whether two long texts are the same; if not, where they first differ.
+testing::AssertionResult SameText(const QString& Actual, const QString& Expected)
+{
+    if (Actual == Expected)
+        return testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < Actual.size() && at < Expected.size() && Actual[at] == Expected[at])
+        ++at;
+    const auto codeAt = [at](const QString& Text) {
+        return at < Text.size() ? QString::asprintf("U+%04X", Text[at].unicode()).toStdString() : "the end";
+    };
+    return testing::AssertionFailure() << "the texts differ at " << at << ": " << codeAt(Actual) << " instead of "
+                                       << codeAt(Expected) << " (lengths " << Actual.size() << " and "
+                                       << Expected.size() << ")";
+}
+
+// A value of 100,000 characters: Head, then letters with AtCut where the memos
+// cut the lines that hold the value.
+struct LongValueCase
+{
+    const char* Case;
+    std::u16string Head;
+    std::u16string AtCut;
+};
+
+void PrintTo(const LongValueCase& Value, std::ostream* Out)
+{
+    *Out << Value.Case;
+}
+
+QString LongValue(const LongValueCase& Case)
+{
+    constexpr qsizetype Length = 100'000;
+    constexpr qsizetype CutAt = 1019; // a little before 1024 less "<L1>" and "L1:"
+    // A view keeps a leading U+FEFF, which QString::fromStdU16String would take for a byte-order mark.
+    QString value = QStringView(Case.Head).toString();
+    while (value.size() < CutAt)
+        value += QChar(static_cast<char16_t>(u'a' + value.size() % 26));
+    value += QStringView(Case.AtCut).toString();
+    while (value.size() < Length)
+        value += QChar(static_cast<char16_t>(u'a' + value.size() % 26));
+    return value;
+}
+
+class MemoCopy : public Form1Test, public testing::WithParamInterface<LongValueCase>
+{
+protected:
+    void SetUp() override
+    {
+        Form1Test::SetUp();
+        Value = LongValue(GetParam());
+        PasteInto(Form->Edit1, Value);
+        Click(Form->BitBtn1);
+        QApplication::clipboard()->clear();
+    }
+
+    // The record document as Memo1 shows it: line breaks in the value are character references.
+    QString Memo1Text() const
+    {
+        QString value = Value;
+        value.replace(u'\r', QStringLiteral("&#xD;"))
+            .replace(u'\n', QStringLiteral("&#xA;"))
+            .replace(QChar::LineSeparator, QStringLiteral("&#x2028;"))
+            .replace(QChar::ParagraphSeparator, QStringLiteral("&#x2029;"));
+        return "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<Data>\n<L1>" + value + "</L1>\n<L2>Edit2</L2>\n</Data>\n";
+    }
+
+    QString Memo2Text() const { return "L1:" + Value + "\nL2:Edit2\n"; }
+
+    QString Value;
+};
+
+// Selects the whole of Memo with keys, then presses Ctrl with Key; returns
+// what the clipboard then holds, which must be plain text only.
+QString SelectAllAndPress(TMemo* Memo, Qt::Key Key)
+{
+    QWidget* editor = Memo->Handle();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Key, Qt::ControlModifier);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(data->formats().join(u' ').toStdString(), "text/plain");
+    return data->text();
+}
+
+TEST_P(MemoCopy, BothMemosHoldTheValueAsTyped)
+{
+    EXPECT_TRUE(SameText(QString::fromStdString(Form->Memo1->GetText()), Memo1Text()));
+    EXPECT_EQ(Form->Memo1->Lines->Count(), 5);
+    EXPECT_TRUE(SameText(QString::fromStdString(Form->Memo2->GetText()), Memo2Text()));
+    // Memo2 starts a line at each line break of the value, a CR LF being one; U+2028 stays inside its line.
+    const qsizetype breaks =
+        Value.count(u'\n') + Value.count(u'\r') - Value.count(u"\r\n") + Value.count(QChar::ParagraphSeparator);
+    EXPECT_EQ(Form->Memo2->Lines->Count(), 2 + breaks);
+}
+
+TEST_P(MemoCopy, CopyGivesEachMemosTextExactly)
+{
+    EXPECT_TRUE(SameText(SelectAllAndPress(Form->Memo1, Qt::Key_C), Memo1Text()));
+    EXPECT_TRUE(SameText(SelectAllAndPress(Form->Memo2, Qt::Key_C), Memo2Text()));
+}
+
+TEST_P(MemoCopy, CutGivesTheTextAndLeavesTheMemoEmpty)
+{
+    EXPECT_TRUE(SameText(SelectAllAndPress(Form->Memo2, Qt::Key_X), Memo2Text()));
+    EXPECT_EQ(Form->Memo2->GetText(), "");
+    EXPECT_EQ(Form->Memo2->Lines->Count(), 0);
+}
+
+// Selects the whole of Memo and starts dragging the selection with the mouse;
+// returns what the drag carries. Qt's offscreen platform ends every drag at
+// once without a drop, so the data is read off the drag object, which lives
+// on until the events are next processed.
+const QMimeData* DragAll(TMemo* Memo)
+{
+    auto* editor = static_cast<QPlainTextEdit*>(Memo->Handle());
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QWidget* viewport = editor->viewport();
+    const QPoint inText(10, 10);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, inText);
+    QTest::mouseMove(viewport, inText + QPoint(QApplication::startDragDistance() + 5, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, inText);
+    const auto* drag = editor->findChild<QDrag*>();
+    return drag != nullptr ? drag->mimeData() : nullptr;
+}
+
+TEST_P(MemoCopy, DragCarriesTheTextExactly)
+{
+    const QMimeData* dragged = DragAll(Form->Memo2);
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->formats().join(u' ').toStdString(), "text/plain");
+    EXPECT_TRUE(SameText(dragged->text(), Memo2Text()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Memo, MemoCopy,
+                         testing::Values(LongValueCase{"NoBreakSpaces", u"", u"\u00A0\u00A0\u00A0"},
+                                         LongValueCase{"LineSeparator", u"", u"\u2028\u2028\u2028"},
+                                         LongValueCase{"ParagraphSeparator", u"", u"\u2029\u2029\u2029"},
+                                         LongValueCase{"ReservedNoncharacters", u"\uFDD1", u"\uFDD0\uFDD1\uFDD0"},
+                                         LongValueCase{"LeadingByteOrderMark", u"\uFEFF", u""},
+                                         LongValueCase{"CombiningMarks", u"", u"e\u0301\u0302\u0303\u0304"},
+                                         LongValueCase{"CrLf", u"", u"\r\n"},
+                                         LongValueCase{"LfCrAndCr", u"\r", u"\n\r"}),
+                         CaseName{});
+
+// --- Where long lines are cut ----------------------------------------------
+
+// A line whose first cut would fall inside a cluster: Before letters, then the clusters.
+struct ClusterCase
+{
+    const char* Case;
+    qsizetype Before;
+    std::vector<std::u16string> Clusters;
+};
+
+void PrintTo(const ClusterCase& Line, std::ostream* Out)
+{
+    *Out << Line.Case;
+}
+
+class MemoCut : public Form1Test, public testing::WithParamInterface<ClusterCase>
+{
+};
+
+// Selecting from the start of the line one step at a time, no selection ends
+// inside a cluster: a cut inside one would be a step of its own.
+TEST_P(MemoCut, NeverFallsInsideAGraphemeCluster)
+{
+    QString line = QString::fromStdString(Letters(GetParam().Before));
+    std::vector<qsizetype> inside;
+    for (const std::u16string& cluster : GetParam().Clusters)
+    {
+        for (qsizetype i = 1; i < static_cast<qsizetype>(cluster.size()); ++i)
+            inside.push_back(line.size() + i);
+        line += QStringView(cluster).toString();
+    }
+    const qsizetype end = line.size();
+    line += u"zzzz";
+    Form->Memo1->Lines->Add(line.toStdString());
+    QWidget* editor = Form->Memo1->Handle();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    for (qsizetype i = 0; i < GetParam().Before - 2; ++i)
+        QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+    for (qsizetype copied = 0; copied < end;)
+    {
+        QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        const QString selected = QApplication::clipboard()->text();
+        ASSERT_TRUE(line.startsWith(selected));
+        copied = selected.size();
+        EXPECT_EQ(std::count(inside.begin(), inside.end(), copied), 0) << "a selection ends at " << copied;
+    }
+    EXPECT_EQ(Form->Memo1->Lines->Strings(0), line.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoCut,
+    testing::Values(ClusterCase{"CombiningMarks", 1021, {u"e\u0301\u0302\u0303\u0304"}},
+                    ClusterCase{"EmojiZwjSequence", 1020, {u"\U0001F468\u200D\U0001F469\u200D\U0001F467"}},
+                    ClusterCase{"SecondOfTwoFlags", 1018, {u"\U0001F1F9\U0001F1FC", u"\U0001F1EF\U0001F1F5"}}),
+    CaseName{});
+
+// --- Editing keeps the lines --------------------------------------------------
+
+TEST_F(Memo, CountFollowsTheUsersEditsAndTheirUndo)
+{
+    Form->Memo1->Lines->Add("one");
+    Form->Memo1->Lines->Add("two");
+    QWidget* editor = Form->Memo1->Handle();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Up);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(Form->Memo1->Lines->Count(), 1);
+    EXPECT_EQ(Form->Memo1->Lines->Strings(0), "onetwo");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Memo1->Lines->Count(), 2);
+    EXPECT_EQ(Form->Memo1->Lines->Add("three"), 2);
+    EXPECT_EQ(Form->Memo1->GetText(), "one\ntwo\nthree\n");
+}
+
+TEST_F(Memo, UndoAndRedoOfAPasteKeepALongLineWhole)
+{
+    const std::string longLine = Letters(3000);
+    QApplication::clipboard()->setText(QString::fromStdString(longLine));
+    QWidget* editor = Form->Memo2->Handle();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Memo2->GetText(), "");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Form->Memo2->GetText(), longLine);
+    EXPECT_EQ(Form->Memo2->Lines->Count(), 1);
+}
+
+TEST_F(Memo, TextTypedNextToAReservedCharacterIsKeptAsTyped)
+{
+    Form->Memo2->Lines->Add("a\xEF\xB7\x90"); // U+FDD0
+    QWidget* editor = Form->Memo2->Handle();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, "b");
+    EXPECT_EQ(Form->Memo2->Lines->Strings(0), "a\xEF\xB7\x90"
+                                              "b");
 }
 
 } // namespace

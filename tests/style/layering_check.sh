@@ -15,9 +15,11 @@ cd "$source_dir"
 # component classes are on top of both.
 declare -A may_include=(
     [System]=""
+    [Utf8]=""
     [Files]="System"
     [Components]="System Files"
-    [Controls]="System Files Components"
+    [MemoLines]=""
+    [Controls]="System Files Components MemoLines Utf8"
     [Forms]="System Files Components Controls"
     [XmlParsing]=""
     [XMLEncoding]="System"

@@ -1,0 +1,286 @@
+#include "classlib/MemoLines.h"
+
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// What comes before a block: the kind of line break, or none for a block that
+// continues the line. Kept in the block format, which undo and redo restore
+// and which a block's merge with the one before drops along with the break.
+enum class TBreak { LineFeed, Continuation, CarriageReturn, CrLf, ParagraphSeparator };
+
+constexpr int BreakProperty = QTextFormat::UserProperty;
+// The character that a stand-in holds the place of, in its character format.
+constexpr int StandsForProperty = QTextFormat::UserProperty + 1;
+// A noncharacter: Qt never inserts it for a key press (it is not printable),
+// so typed text that takes on a stand-in's format is never taken for one.
+constexpr QChar StandIn(0xFDD2);
+
+bool IsReserved(QChar C)
+{
+    return C == QChar(0xFDD0) || C == QChar(0xFDD1);
+}
+
+bool IsLineBreak(QChar C)
+{
+    return C == u'\n' || C == u'\r' || C == QChar::ParagraphSeparator;
+}
+
+TBreak BreakBefore(const QTextBlock& Block)
+{
+    return static_cast<TBreak>(Block.blockFormat().intProperty(BreakProperty));
+}
+
+void SetBreakBefore(const QTextBlock& Block, TBreak Break)
+{
+    if (BreakBefore(Block) == Break)
+        return;
+    QTextBlockFormat format = Block.blockFormat();
+    if (Break == TBreak::LineFeed)
+        format.clearProperty(BreakProperty);
+    else
+        format.setProperty(BreakProperty, static_cast<int>(Break));
+    QTextCursor(Block).setBlockFormat(format);
+}
+
+QStringView Separator(TBreak Break)
+{
+    switch (Break)
+    {
+    case TBreak::Continuation: return u"";
+    case TBreak::CarriageReturn: return u"\r";
+    case TBreak::CrLf: return u"\r\n";
+    case TBreak::ParagraphSeparator: return u"\u2029";
+    case TBreak::LineFeed: break;
+    }
+    return u"\n";
+}
+
+bool StartsLine(const QTextBlock& Block)
+{
+    return Block == Block.document()->firstBlock() || BreakBefore(Block) != TBreak::Continuation;
+}
+
+// Where a block that starts at From of Line, a grapheme boundary, ends: at the
+// last boundary within ChunkLength characters, or after a cluster longer than that.
+qsizetype CutAfter(QStringView Line, qsizetype From)
+{
+    const qsizetype limit = From + TMemoLines::ChunkLength;
+    // No cluster joins two characters below the combining marks (CR LF never reaches here).
+    if (Line[limit - 1] < QChar(0x300) && Line[limit] < QChar(0x300))
+        return limit;
+    // The rules look back to the block's start at most and ahead one character, which may be a surrogate pair.
+    const qsizetype window = std::min(TMemoLines::ChunkLength + 2, Line.size() - From);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, Line.sliced(From, window));
+    finder.setPosition(TMemoLines::ChunkLength);
+    if (finder.isAtBoundary())
+        return limit;
+    if (const qsizetype before = finder.toPreviousBoundary(); before > 0)
+        return From + before;
+    QTextBoundaryFinder rest(QTextBoundaryFinder::Grapheme, Line.sliced(From));
+    rest.setPosition(TMemoLines::ChunkLength);
+    return From + rest.toNextBoundary();
+}
+
+// Text as the document holds it: one block separator per line break and per
+// cut, the reserved characters as stand-ins; the breaks before each new block.
+struct TShownText
+{
+    QString Text;
+    std::vector<TBreak> Breaks;
+    std::vector<std::pair<qsizetype, QChar>> StandIns; // where each stand-in is, and for what
+    int LineBreaks = 0;
+
+    explicit TShownText(QStringView Source)
+    {
+        Text.reserve(Source.size() + Source.size() / TMemoLines::ChunkLength + 1);
+        for (qsizetype start = 0;;)
+        {
+            const auto end = std::find_if(Source.begin() + start, Source.end(), IsLineBreak) - Source.begin();
+            AddLine(Source.sliced(start, end - start));
+            if (end == Source.size())
+                return;
+            const bool crLf = Source[end] == u'\r' && end + 1 < Source.size() && Source[end + 1] == u'\n';
+            AddBreak(crLf                   ? TBreak::CrLf
+                     : Source[end] == u'\n' ? TBreak::LineFeed
+                     : Source[end] == u'\r' ? TBreak::CarriageReturn
+                                            : TBreak::ParagraphSeparator);
+            start = end + (crLf ? 2 : 1);
+        }
+    }
+
+private:
+    void AddLine(QStringView Line)
+    {
+        qsizetype from = 0;
+        while (Line.size() - from > TMemoLines::ChunkLength)
+        {
+            const qsizetype cut = CutAfter(Line, from);
+            if (cut >= Line.size())
+                break;
+            AddRun(Line.sliced(from, cut - from));
+            AddBreak(TBreak::Continuation);
+            from = cut;
+        }
+        AddRun(Line.sliced(from));
+    }
+
+    void AddRun(QStringView Run)
+    {
+        const qsizetype start = Text.size();
+        Text += Run;
+        for (qsizetype i = start; i < Text.size(); ++i)
+            if (IsReserved(Text[i]))
+            {
+                StandIns.emplace_back(i, Text[i]);
+                Text[i] = StandIn;
+            }
+    }
+
+    void AddBreak(TBreak Break)
+    {
+        Text += QChar::ParagraphSeparator;
+        Breaks.push_back(Break);
+        LineBreaks += Break == TBreak::Continuation ? 0 : 1;
+    }
+};
+
+// Inserts Shown at Cursor, with the stand-ins marked.
+void InsertShown(QTextCursor& Cursor, const TShownText& Shown)
+{
+    // An explicit plain format: text inserted next to a stand-in would otherwise take on its mark.
+    const QTextCharFormat plain;
+    qsizetype from = 0;
+    for (const auto& [at, reserved] : Shown.StandIns)
+    {
+        Cursor.insertText(Shown.Text.sliced(from, at - from), plain);
+        QTextCharFormat marked;
+        marked.setProperty(StandsForProperty, reserved.unicode());
+        Cursor.insertText(StandIn, marked);
+        from = at + 1;
+    }
+    Cursor.insertText(Shown.Text.sliced(from), plain);
+}
+
+// Characters From to To of Block as inserted, the stand-ins replaced.
+QString BlockText(const QTextBlock& Block, int From, int To)
+{
+    QString text = Block.text().sliced(From, To - From);
+    if (!text.contains(StandIn))
+        return text;
+    for (auto it = Block.begin(); !it.atEnd(); ++it)
+    {
+        const QTextFragment fragment = it.fragment();
+        const QVariant standsFor = fragment.charFormat().property(StandsForProperty);
+        if (!standsFor.isValid())
+            continue;
+        const int start = std::max(fragment.position() - Block.position(), From);
+        const int end = std::min(fragment.position() - Block.position() + fragment.length(), To);
+        for (int i = start; i < end; ++i)
+            if (text[i - From] == StandIn)
+                text[i - From] = QChar(standsFor.toInt());
+    }
+    return text;
+}
+
+} // namespace
+
+TMemoLines::TMemoLines(QTextDocument* Document) : document_(Document)
+{
+    // Any change but this class's own leaves the count of lines to be found anew.
+    changed_ = QObject::connect(Document, &QTextDocument::contentsChange, [this] { lineStarts_ = -1; });
+}
+
+TMemoLines::~TMemoLines()
+{
+    QObject::disconnect(changed_);
+}
+
+void TMemoLines::Insert(QTextCursor& Cursor, QStringView Text)
+{
+    const TShownText shown(Text);
+    const int knownStarts = Cursor.hasSelection() ? -1 : lineStarts_;
+    Cursor.beginEditBlock();
+    Cursor.removeSelectedText();
+    const int start = Cursor.position();
+    InsertShown(Cursor, shown);
+    // The new blocks took the format of the block they were cut from.
+    QTextBlock block = document_->findBlock(start);
+    for (const TBreak Break : shown.Breaks)
+    {
+        block = block.next();
+        SetBreakBefore(block, Break);
+    }
+    Cursor.endEditBlock();
+    lineStarts_ = knownStarts < 0 ? -1 : knownStarts + shown.LineBreaks;
+}
+
+void TMemoLines::Add(QStringView Line)
+{
+    QTextCursor cursor(document_);
+    cursor.movePosition(QTextCursor::End);
+    const QTextBlock last = document_->lastBlock();
+    const bool lastLineOpen = last.length() > 1 || !StartsLine(last);
+    QString text;
+    text.reserve(Line.size() + 2);
+    if (lastLineOpen)
+        text += u'\n';
+    text.append(Line).append(u'\n');
+    Insert(cursor, text);
+}
+
+int TMemoLines::Count() const
+{
+    if (lineStarts_ < 0)
+        lineStarts_ = CountLineStarts();
+    // The empty block after the last line break is no line.
+    const QTextBlock last = document_->lastBlock();
+    return lineStarts_ - (last.length() == 1 && StartsLine(last) ? 1 : 0);
+}
+
+int TMemoLines::CountLineStarts() const
+{
+    int starts = 0;
+    for (QTextBlock block = document_->firstBlock(); block.isValid(); block = block.next())
+        starts += StartsLine(block) ? 1 : 0;
+    return starts;
+}
+
+QString TMemoLines::Line(int Index) const
+{
+    QString text;
+    int line = -1;
+    for (QTextBlock block = document_->firstBlock(); block.isValid(); block = block.next())
+    {
+        if (StartsLine(block) && ++line > Index)
+            break;
+        if (line == Index)
+            text += BlockText(block, 0, block.length() - 1);
+    }
+    return text;
+}
+
+QString TMemoLines::Text(int From, int To) const
+{
+    QString text;
+    for (QTextBlock block = document_->findBlock(From); block.isValid() && block.position() <= To; block = block.next())
+    {
+        if (block.position() > From)
+            text += Separator(BreakBefore(block));
+        const int start = std::max(From - block.position(), 0);
+        const int end = std::min(To - block.position(), block.length() - 1);
+        text += BlockText(block, start, end);
+    }
+    return text;
+}
+
+QString TMemoLines::Text() const
+{
+    return Text(0, document_->characterCount() - 1);
+}

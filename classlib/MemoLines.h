@@ -1,0 +1,55 @@
+// The lines of a memo and how they are kept in the blocks of its Qt text
+// document; the only place that knows the scheme.
+#pragma once
+
+#include <QMetaObject>
+#include <QString>
+#include <QStringView>
+
+class QTextBlock;
+class QTextCursor;
+class QTextDocument;
+
+// Qt lays out a block (a paragraph) whole, and only the blocks in view, so a
+// line of megabytes in one block would take seconds to show. A long line is
+// therefore cut into blocks of at most ChunkLength characters, each after the
+// first marked as continuing the line; a cut falls only between grapheme
+// clusters. On screen a cut shows as one early wrap, and the cursor takes one
+// extra step over it.
+//
+// Every block records the line break before it (LF, CR, CR LF or U+2029), and
+// U+FDD0 and U+FDD1, which Qt's document reserves as frame separators, are
+// kept as a marked stand-in, so that the text comes back exactly as inserted.
+// U+2028 separates lines on screen but stays inside its line, as Qt keeps it
+// inside its block.
+class TMemoLines
+{
+public:
+    static constexpr qsizetype ChunkLength = 1024;
+
+    explicit TMemoLines(QTextDocument* Document);
+    ~TMemoLines();
+    TMemoLines(const TMemoLines&) = delete;
+    TMemoLines& operator=(const TMemoLines&) = delete;
+
+    // Inserts Text at Cursor in place of its selection, one edit to undo.
+    void Insert(QTextCursor& Cursor, QStringView Text);
+    // Adds Line as the last line, followed by a line break, starting a line of
+    // its own after text that ends without one.
+    void Add(QStringView Line);
+
+    int Count() const;
+    // The line at Index, or an empty text past the last line.
+    QString Line(int Index) const;
+    // The text between two positions of the document as inserted: a cut
+    // inside a line is no line break.
+    QString Text(int From, int To) const;
+    QString Text() const;
+
+private:
+    int CountLineStarts() const;
+
+    QTextDocument* document_;
+    mutable int lineStarts_ = -1; // blocks that begin a line; -1 when unknown
+    QMetaObject::Connection changed_;
+};

@@ -1,0 +1,14 @@
+// UTF-8 to Qt text that keeps every character, a leading U+FEFF included:
+// QString::fromUtf8 takes a leading byte-order mark for a signature and drops it.
+#pragma once
+
+#include <QStringDecoder>
+
+#include <string_view>
+
+inline QString QStringFromUtf8(std::string_view Text)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(Text.data(), static_cast<qsizetype>(Text.size())));
+}
