@@ -12,11 +12,13 @@ PACKAGES=(
     qt6-base-dev qt6-qpa-plugins libgl-dev libxml2-dev libxcb1-dev fonts-dejavu-core fonts-wqy-microhei
 )
 # What the tests need besides: GoogleTest, a real X display with a window
-# manager, X input tools and the accessibility bus with its Python bindings,
+# manager, X input tools, a headless Wayland compositor with the toolkit's Wayland
+# plugin, the accessibility bus with its Python bindings,
 # the Debian packaging tools and the formatter.
 TEST_PACKAGES=(
     libgtest-dev
     xvfb openbox xdotool xclip x11-utils
+    weston qt6-wayland
     dbus at-spi2-core python3 python3-pyatspi
     dpkg-dev desktop-file-utils
     clang-format python3
