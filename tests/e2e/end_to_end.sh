@@ -68,6 +68,8 @@ check_case() {
     memo2="$(read_memo "$MEMO2")"
     [ "$memo1" = "$expected1" ] || fail "$name: Memo1 shows"$'\n'"$memo1"$'\n'"instead of"$'\n'"$expected1"
     [ "$memo2" = "$expected2" ] || fail "$name: Memo2 shows"$'\n'"$memo2"$'\n'"instead of"$'\n'"$expected2"
+    # Selecting all of Memo2 also made it the X primary selection, which middle clicks paste.
+    [ "$(xclip -selection primary -t UTF8_STRING -o)" = "$expected2" ] || fail "$name: the primary selection is not Memo2's text"
     [ ! -e DataXML.xml ] || fail "$name: DataXML.xml was left behind"
     echo "passed: $name"
 }
@@ -95,6 +97,8 @@ echo "passed: start texts"
 check_case "Chinese" "中文字" "繁體 測試"
 check_case "markup" "<b>&amp;</b>" "a<b & c>"
 check_case "outside Big5" "😀 é" "x"
+# A memo keeps a long line in blocks of its own; copying gives the line whole, no-break spaces and all.
+check_case "100,000 characters" "$("$PYTHON" -c 'print(("abcde\u00a0中文字 " * 10000)[:100000], end="")')" "x"
 
 mkdir DataXML.xml
 click "$BUTTON"
