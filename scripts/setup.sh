@@ -13,14 +13,16 @@ PACKAGES=(
 )
 # What the tests need besides: GoogleTest, a real X display with a window
 # manager, X input tools, a headless Wayland compositor with the toolkit's Wayland
-# plugin, the accessibility bus with its Python bindings,
-# the Debian packaging tools and the formatter.
+# plugin, the accessibility bus with its Python bindings, the Debian packaging
+# tools and their checkers (lintian, hardening-check, the desktop-entry and
+# AppStream validators, a launcher that starts a desktop entry as a menu
+# does, an SVG renderer) and the formatter.
 TEST_PACKAGES=(
     libgtest-dev
     xvfb openbox xdotool xclip x11-utils
     weston qt6-wayland
     dbus at-spi2-core python3 python3-pyatspi
-    dpkg-dev desktop-file-utils
+    dpkg-dev desktop-file-utils lintian devscripts appstream libglib2.0-bin librsvg2-bin
     clang-format python3
 )
 

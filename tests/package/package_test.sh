@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package from BUILD_DIR and checks it: its files, its
-# dependencies, that apt can install it here, and that the packaged program
-# starts and closes on a real display.
-#   package_test.sh BUILD_DIR
+# Builds the Debian packages from BUILD_DIR and checks them: lintian's verdict,
+# the hardening of the packaged binary and where it finds its libraries, its
+# files, its dependencies, the desktop entry, the software-centre metadata and
+# the icons, that apt can install it here, and that the packaged program
+# starts and closes on a real display, also from its desktop entry.
+#   package_test.sh BUILD_DIR ICON_CHECK REFERENCE_ICON
 set -euo pipefail
 
 BUILD="$(realpath "$1")"
+ICON_CHECK="$(realpath "$2")"
+REFERENCE_ICON="$(realpath "$3")"
 HERE="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate apt-get; do
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-query desktop-file-validate apt-get lintian hardening-check \
+    appstreamcli rsvg-convert; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 WORK="$(mktemp -d)"
@@ -16,27 +21,66 @@ fail() { echo "FAILED: $*"; exit 1; }
 
 cpack -G DEB -B "$WORK" --config "$BUILD/CPackConfig.cmake" >/dev/null
 PACKAGE="$(ls "$WORK"/dataxml_*.deb)"
+DEBUG_PACKAGE="$(ls "$WORK"/dataxml-dbgsym_*.ddeb)"
+
+# Debian's checks: any error or warning fails.
+lintian --fail-on error,warning --display-level ">=warning" "$PACKAGE" "$DEBUG_PACKAGE" ||
+    fail "lintian finds errors or warnings"
+
+dpkg-deb -x "$PACKAGE" "$WORK/root"
+PROGRAM="$WORK/root/usr/bin/dataxml"
+# Debian 12's C start-up files carry no control-flow protection, so no
+# program linked there has it.
+hardening-check --nocfprotection "$PROGRAM" || fail "the packaged program lacks a hardening feature"
+bash "$HERE/run_path_test.sh" "$PROGRAM"
 
 # Its files.
 CONTENTS="$(dpkg-deb -c "$PACKAGE" | awk '{print $6}')"
-for file in ./usr/bin/dataxml ./usr/share/applications/dataxml.desktop \
-    ./usr/share/icons/hicolor/32x32/apps/dataxml.xpm ./usr/share/doc/dataxml/README.md; do
+ID=io.github.dataxml.DataXML
+ICON_SIZES=(32 48 64 128 256)
+FILES=(./usr/bin/dataxml ./usr/share/applications/$ID.desktop ./usr/share/metainfo/$ID.metainfo.xml
+    ./usr/share/icons/hicolor/scalable/apps/$ID.svg ./usr/share/man/man1/dataxml.1.gz
+    ./usr/share/doc/dataxml/copyright ./usr/share/doc/dataxml/changelog.gz ./usr/share/doc/dataxml/README.md)
+for size in "${ICON_SIZES[@]}"; do FILES+=("./usr/share/icons/hicolor/${size}x$size/apps/$ID.png"); done
+for file in "${FILES[@]}"; do
     grep -qx "$file" <<<"$CONTENTS" || fail "the package lacks $file"
 done
 
-# Its dependencies: those read off the binary, and the platform plugins that Qt loads at run time.
-DEPENDS="$(dpkg-deb -f "$PACKAGE" Depends)"
-for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libxml2 libxcb1 libstdc++6 libc6 qt6-qpa-plugins; do
-    grep -q "\b$dependency\b" <<<"$DEPENDS" || fail "Depends lacks $dependency: $DEPENDS"
+# Its dependencies: the package of every library the program loads, and the
+# platform plugins that Qt loads at run time.
+# dpkg knows a library by one of its names: /lib or /usr/lib, link or file.
+owner() {
+    local candidate found
+    for candidate in "$1" "/usr$1" "$(realpath "$1")"; do
+        found="$(dpkg-query -S "$candidate" 2>/dev/null)" && { echo "${found%%:*}"; return 0; }
+    done
+    fail "no package holds $1"
+}
+read -r -a DEPENDS <<<"$(dpkg-deb -f "$PACKAGE" Depends | sed 's/([^)]*)//g; s/[,|]/ /g')"
+needed=(qt6-qpa-plugins)
+for library in $(readelf -d "$PROGRAM" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    needed+=("$(owner "$(LD_TRACE_LOADED_OBJECTS=1 "$PROGRAM" | awk -v lib="$library" '$1 == lib {print $3}')")")
+done
+for dependency in "${needed[@]}"; do
+    [[ " ${DEPENDS[*]} " == *" ${dependency%:*} "* ]] || fail "Depends lacks $dependency: ${DEPENDS[*]}"
 done
 
-dpkg-deb -x "$PACKAGE" "$WORK/root"
-desktop-file-validate "$WORK/root/usr/share/applications/dataxml.desktop" || fail "the desktop entry is not valid"
-grep -qx "Exec=dataxml" "$WORK/root/usr/share/applications/dataxml.desktop" || fail "the desktop entry does not start dataxml"
+# The desktop entry and the metadata, and that the metadata's launchable is the entry.
+desktop-file-validate "$WORK/root/usr/share/applications/$ID.desktop" || fail "the desktop entry is not valid"
+appstreamcli validate-tree --no-net --strict "$WORK/root" || fail "the software-centre metadata is not valid"
+
+# The icons, each the picture of the program's own icon.
+for size in "${ICON_SIZES[@]}"; do
+    "$ICON_CHECK" "$REFERENCE_ICON" "$WORK/root/usr/share/icons/hicolor/${size}x$size/apps/$ID.png" "$size" ||
+        fail "the ${size}x$size icon is not the program's icon"
+done
+rsvg-convert -w 128 -h 128 "$WORK/root/usr/share/icons/hicolor/scalable/apps/$ID.svg" -o "$WORK/svg.png"
+"$ICON_CHECK" "$REFERENCE_ICON" "$WORK/svg.png" 128 || fail "the scalable icon is not the program's icon"
 
 # apt can resolve everything it needs on this system.
 apt-get install --simulate --no-install-recommends "$PACKAGE" >"$WORK/apt.log" 2>&1 || fail "apt cannot install it: $(cat "$WORK/apt.log")"
 
-# The packaged program starts and closes.
-bash "$HERE/../e2e/end_to_end.sh" "$WORK/root/usr/bin/dataxml" --start-only
+# The packaged program starts and closes, from a shell and from its desktop entry.
+bash "$HERE/../e2e/end_to_end.sh" "$PROGRAM" --start-only
+bash "$HERE/desktop_entry_test.sh" "$WORK/root"
 echo "passed: package $(basename "$PACKAGE")"

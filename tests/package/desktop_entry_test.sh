@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The program started from its desktop entry, as a menu does (gio launch) from
+# the home directory, works in a private directory of the user's: in the
+# runtime directory where there is one, else in the cache directory. A click
+# there leaves a DataXML.xml in the home directory alone.
+#   desktop_entry_test.sh ROOT   (ROOT: the package's files, unpacked)
+# Exit status 77 (skipped) when a tool is missing.
+set -euo pipefail
+
+ROOT="$(realpath "$1")"
+ENTRY="$ROOT/usr/share/applications/io.github.dataxml.DataXML.desktop"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/x_session.sh"
+require_tools Xvfb openbox xdotool xclip xprop gio
+start_x_session 1024x768
+export PATH="$ROOT/usr/bin:$PATH"
+
+# Launches the entry from HOME with the given environment; sets APP, WINDOW.
+launch() {
+    export HOME="$WORK/home"
+    rm -rf "$HOME"
+    mkdir -p "$HOME"
+    echo "the user's own" >"$HOME/DataXML.xml"
+    (cd "$HOME" && env "$@" gio launch "$ENTRY" >"$WORK/program.log" 2>&1)
+    wait_for xdotool search --onlyvisible --name '^Form1$'
+    WINDOW="$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)"
+    APP="$(xdotool getwindowpid "$WINDOW")"
+    PIDS+=("$APP")
+    wait_for sh -c "xprop -id $WINDOW _NET_FRAME_EXTENTS | grep -q ="
+    sleep 0.5
+}
+
+close() {
+    xdotool windowactivate --sync "$WINDOW" key alt+F4
+    wait_for sh -c "! kill -0 $APP"
+}
+
+check_case() {
+    local name="$1" expected="$2"
+    shift 2
+    launch "$@"
+    [ "$(readlink "/proc/$APP/exe")" = "$ROOT/usr/bin/dataxml" ] || fail "$name: the entry did not start the packaged program"
+    local directory
+    directory="$(readlink "/proc/$APP/cwd")"
+    [ "$directory" = "$expected" ] || fail "$name: works in $directory, not in $expected"
+    [ "$(stat -c %a "$directory")" = 700 ] || fail "$name: $directory is open to others ($(stat -c %a "$directory"))"
+    click "$BUTTON"
+    sleep 0.3
+    [ "$(read_memo "$MEMO2")" = "$(printf 'L1:Edit1\nL2:Edit2')" ] || fail "$name: the click did not list the start texts"
+    [ "$(cat "$HOME/DataXML.xml")" = "the user's own" ] || fail "$name: a click changed ~/DataXML.xml"
+    [ ! -e "$directory/DataXML.xml" ] || fail "$name: the click left $directory/DataXML.xml"
+    close
+    echo "passed: $name: works in $directory"
+}
+
+mkdir -m 0700 "$WORK/runtime"
+check_case "with a runtime directory" "$WORK/runtime/dataxml" XDG_RUNTIME_DIR="$WORK/runtime"
+check_case "without one" "$WORK/home/.cache/dataxml" -u XDG_RUNTIME_DIR -u XDG_CACHE_HOME
