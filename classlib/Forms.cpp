@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 
 // --- TForm ------------------------------------------------------------------
 
@@ -20,6 +21,10 @@
 // wants its outer size, so once the window system reports the frame, the
 // client area is shrunk by the frame's size. Without a frame (no window
 // manager, offscreen) the client area is the outer size.
+//
+// The form's colours are roles of the application's palette, not fixed
+// colours, so that they follow the desktop when its palette changes (to a
+// dark one, say) as any other widget's do.
 class TFormWindow : public QWidget
 {
 public:
@@ -30,13 +35,24 @@ public:
         FitToOuterSize();
     }
 
+    // Shows the application palette's colour of Source in Role, for this
+    // window and its controls.
+    void BindColor(QPalette::ColorRole Role, QPalette::ColorRole Source)
+    {
+        colorBindings_[Role] = Source;
+        ApplyColors();
+    }
+
 protected:
     bool event(QEvent* Event) override
     {
         // The frame arrives with the window's first placements by the window manager.
         if (fitting_ && (Event->type() == QEvent::Show || Event->type() == QEvent::Move))
             FitToOuterSize();
-        return QWidget::event(Event);
+        const bool handled = QWidget::event(Event);
+        if (Event->type() == QEvent::ApplicationPaletteChange)
+            ApplyColors();
+        return handled;
     }
 
 private:
@@ -48,21 +64,31 @@ private:
             fitting_ = false; // from now on the user decides the size
     }
 
+    void ApplyColors()
+    {
+        const QPalette source = QApplication::palette();
+        QPalette palette = this->palette();
+        for (const auto& [role, from] : colorBindings_)
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                palette.setColor(group, role, source.color(group, from));
+        setPalette(palette);
+    }
+
     QSize outerSize_;
     bool fitting_ = false;
+    std::map<QPalette::ColorRole, QPalette::ColorRole> colorBindings_;
 };
 
 namespace {
 
-QColor ToQColor(TColor Color)
+QPalette::ColorRole ToColorRole(TColor Color)
 {
-    const QPalette palette = QApplication::palette();
     switch (Color)
     {
-    case TColor::clBtnFace: return palette.color(QPalette::Button);
-    case TColor::clWindowText: return palette.color(QPalette::WindowText);
+    case TColor::clBtnFace: return QPalette::Button;
+    case TColor::clWindowText: return QPalette::WindowText;
     }
-    return {};
+    return QPalette::NoRole;
 }
 
 QFont ToQFont(const TFont& Font)
@@ -112,9 +138,7 @@ void TForm::SetCaption(const std::string& Caption)
 
 void TForm::SetColor(TColor Color)
 {
-    QPalette palette = window()->palette();
-    palette.setColor(QPalette::Window, ToQColor(Color));
-    window()->setPalette(palette);
+    window()->BindColor(QPalette::Window, ToColorRole(Color));
 }
 
 void TForm::SetFont(const TFont& Font)
@@ -122,10 +146,8 @@ void TForm::SetFont(const TFont& Font)
     font_ = Font;
     window()->setFont(ToQFont(Font));
     // The font colour is that of every control's text.
-    QPalette palette = window()->palette();
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, ToQColor(Font.Color));
-    window()->setPalette(palette);
+        window()->BindColor(role, ToColorRole(Font.Color));
 }
 
 void TForm::Show()
