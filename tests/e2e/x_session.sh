@@ -161,7 +161,7 @@ dialog_of_program() {
 
 # Prints the program's alert as its accessibility tree tells it (over AT-SPI):
 # the alert's name on the first line, then the text of each of its labels.
-# Waits up to 10 s for the alert to be published.
+# Waits up to 10 s for the alert to be published; says so when none is.
 accessible_alert() {
     "$PYTHON" -c '
 import sys, time, pyatspi
@@ -183,6 +183,7 @@ for _ in range(100):
                 print(child.name)
         sys.exit(0)
     time.sleep(0.1)
-sys.exit("the program shows no alert over AT-SPI")
+print("the program shows no alert over AT-SPI")
+sys.exit(1)
 ' "$APP"
 }
