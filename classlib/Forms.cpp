@@ -11,8 +11,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 
 // --- TForm ------------------------------------------------------------------
@@ -271,7 +271,8 @@ void TApplication::ShowException(const Exception& E)
 {
     if (toolkit == nullptr || ShowsNoWindows())
     {
-        std::cerr << toolkitName << ": " << E.Message() << std::endl;
+        // C's stderr: the standard streams would be set up at every start for this line alone.
+        std::fprintf(stderr, "%s: %s\n", toolkitName.c_str(), E.Message().c_str());
         return;
     }
     QWidget* parent = mainForm_ != nullptr && mainForm_->Handle()->isVisible() ? mainForm_->Handle() : nullptr;
