@@ -12,7 +12,8 @@ shift || true
 TARGETS=("${@:-FormReader RoundTrip XMLDocument}")
 read -r -a TARGETS <<<"${TARGETS[*]}"
 
-install_missing "${PACKAGES[@]}" clang libclang-rt-14-dev
+# libclang-rt-dev is the runtime of the clang that Debian installs, whichever its version.
+install_missing "${PACKAGES[@]}" clang libclang-rt-dev
 CC=clang CXX=clang++ configure_and_build "$ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDATAXML_TESTS=OFF -DDATAXML_FUZZ=ON
 
