@@ -91,7 +91,8 @@ TPropertySetter FontProperty(void (*Change)(TFont& Font, const std::string& Valu
 template <class Control>
 TPropertySetter EventProperty(TNotifyEvent Control::*Event)
 {
-    return TEventSetter([Event](TComponent& C, TNotifyEvent Handler) { static_cast<Control&>(C).*Event = Handler; });
+    return TEventSetter(
+        [Event](TComponent& C, const TNotifyEvent& Handler) { static_cast<Control&>(C).*Event = Handler; });
 }
 
 // A stored value that has no effect here, checked only for its form.

@@ -15,7 +15,7 @@
 using TValueSetter = std::function<void(TComponent& Component, const std::string& Value)>;
 
 // Binds an event property to a handler, which the reader finds by name.
-using TEventSetter = std::function<void(TComponent& Component, TNotifyEvent Handler)>;
+using TEventSetter = std::function<void(TComponent& Component, const TNotifyEvent& Handler)>;
 
 using TPropertySetter = std::variant<TValueSetter, TEventSetter>;
 using TPropertyTable = std::map<std::string, TPropertySetter, std::less<>>;

@@ -27,7 +27,8 @@ public:
     operator iconv_t() const { return converter_; }
 
 private:
-    static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
+    // iconv_open's value for failure, (iconv_t)-1, is a pointer made from an integer.
+    static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); } // NOLINT(performance-no-int-to-ptr)
 
     iconv_t converter_;
 };

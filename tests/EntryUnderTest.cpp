@@ -3,4 +3,4 @@
 #include "classlib/Forms.h"
 
 #define main ProcessEntry
-#include "main.cpp"
+#include "main.cpp" // NOLINT(bugprone-suspicious-include): the entry itself, renamed, is what is tested

@@ -51,7 +51,7 @@ TEST_F(ReadBack, AFailedSaveLeavesTheListingAndAFileItDidNotWrite)
 TEST_F(ReadBack, AValueTooLongToLoadIsReportedAndStillRemovesTheFile)
 {
     // libxml2 refuses text nodes over 10,000,000 bytes; the file is written but does not load.
-    const std::string huge(10'000'001, 'x');
+    const std::string huge(10'000'001, 'x'); // NOLINT(bugprone-string-constructor): just over the limit
     Form->Edit1->SetText(huge);
     Click(Form->BitBtn1);
     ASSERT_EQ(Recorder().Shown.size(), 1u);

@@ -78,6 +78,7 @@ void Click(TControl* Button)
 std::vector<std::string> MemoLines(const TMemo* Memo)
 {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(Memo->Lines->Count()));
     for (int i = 0; i < Memo->Lines->Count(); ++i)
         lines.push_back(Memo->Lines->Strings(i));
     return lines;

@@ -22,6 +22,7 @@ protected:
     {
         std::vector<std::string> lines;
         const auto children = document.GetDocumentElement()->GetChildNodes();
+        lines.reserve(static_cast<std::size_t>(children->GetCount()));
         for (std::int32_t i = 0; i < children->GetCount(); ++i)
             lines.push_back(ToSystemString(children->Get(i)->GetNodeName()) + ":" +
                             ToSystemString(children->Get(i)->GetText()));
