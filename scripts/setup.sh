@@ -16,14 +16,14 @@ PACKAGES=(
 # plugin, the accessibility bus with its Python bindings, the Debian packaging
 # tools and their checkers (lintian, hardening-check, the desktop-entry and
 # AppStream validators, a launcher that starts a desktop entry as a menu
-# does, an SVG renderer) and the formatter.
+# does, an SVG renderer), the formatter and the static checker.
 TEST_PACKAGES=(
     libgtest-dev
     xvfb openbox xdotool xclip x11-utils
     weston qt6-wayland
     dbus at-spi2-core python3 python3-pyatspi
     dpkg-dev desktop-file-utils lintian devscripts appstream libglib2.0-bin librsvg2-bin
-    clang-format python3
+    clang-format clang-tidy python3
 )
 
 install_missing() {
