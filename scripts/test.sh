@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite headless: once as built for
-# use, once more built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# use, once more built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (all but the style checks, which do not depend on the build).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -13,4 +14,5 @@ configure_and_build "$BUILD" -DDATAXML_TESTS=ON
 configure_and_build "$ROOT/build-sanitize" -DDATAXML_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="-O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1
-(cd "$ROOT/build-sanitize" && ctest --output-on-failure --parallel "$JOBS")
+# The style checks read the sources, which the first run has checked already.
+(cd "$ROOT/build-sanitize" && ctest --output-on-failure --parallel "$JOBS" --exclude-regex '^Style\.')
