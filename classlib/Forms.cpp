@@ -6,8 +6,11 @@
 #include <QEvent>
 #include <QIcon>
 #include <QImageReader>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTranslator>
 #include <QWidget>
 
 #include <algorithm>
@@ -204,6 +207,16 @@ QIcon MainIcon()
     return QIcon(QPixmap::fromImage(reader.read()));
 }
 
+// Qt's own texts, such as those of the edits' context menu, in the user's
+// language; the form's captions are the program's and stay as they are.
+void InstallToolkitTranslations()
+{
+    auto* translator = new QTranslator(toolkit);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
 } // namespace
 
 static TApplication defaultApplication;
@@ -243,6 +256,7 @@ void TApplication::Initialize()
     QApplication::setApplicationName(QString::fromStdString(Settings.Title));
     QGuiApplication::setDesktopFileName(QString::fromStdString(Settings.DesktopFileName));
     QApplication::setWindowIcon(MainIcon());
+    InstallToolkitTranslations();
 }
 
 TForm* TApplication::CreateForm(const TFormClass& InstanceClass)

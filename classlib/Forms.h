@@ -73,8 +73,9 @@ public:
     // Read by Initialize.
     TApplicationSettings Settings;
 
-    // Brings up the toolkit on the first of Settings.Platforms that can start.
-    // Raises an Exception when no display can be reached.
+    // Brings up the toolkit on the first of Settings.Platforms that can start,
+    // with Qt's own texts in the user's language. Raises an Exception when no
+    // display can be reached.
     virtual void Initialize();
 
     // Makes a form of InstanceClass, owned by the application, and stores it

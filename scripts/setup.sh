@@ -6,10 +6,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
-# What building and running need; the fonts cover Latin and Chinese text.
+# What building and running need; the fonts cover Latin and Chinese text, the
+# translations Qt's own texts.
 PACKAGES=(
     cmake g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev libxml2-dev libxcb1-dev fonts-dejavu-core fonts-wqy-microhei
+    qt6-translations-l10n
 )
 # What the tests need besides: GoogleTest, a real X display with a window
 # manager, X input tools, a headless Wayland compositor with the toolkit's Wayland

@@ -1,11 +1,16 @@
 // The form follows the desktop's look: its colours change with the
-// application's palette after it is shown.
+// application's palette after it is shown, and Qt's own texts are in the
+// user's language.
 #include "Support.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QPalette>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -71,6 +76,52 @@ TEST_F(LookTest, ColoursFollowAPaletteChangeAfterTheFormIsShown)
     for (int x = 4; x < field.width() / 2; ++x)
         lightest = std::max(lightest, field.pixelColor(x, field.height() / 2).lightness());
     EXPECT_GT(lightest, 160) << "the text \"Edit1\" is drawn light on the dark field";
+}
+
+// The entries of the context menu that a right click opens on Edit, without
+// their shortcuts, which depend on the desktop's key bindings.
+std::vector<std::string> ContextMenuTexts(TControl* Edit)
+{
+    std::vector<std::string> texts;
+    QTimer::singleShot(0, [&texts] {
+        // The menu runs its own event loop until it is closed.
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts.push_back(action->text().section(u'\t', 0, 0).toStdString());
+        menu->close();
+    });
+    QWidget* window = Edit->Handle()->window();
+    const QPoint inside = Edit->Handle()->mapTo(window, Edit->Handle()->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, inside);
+    return texts;
+}
+
+struct Language
+{
+    const char* Case; // the language of the process, as QLocale names it
+    std::vector<std::string> Texts;
+};
+
+// Run by the suite in the language of its environment, and once more in German.
+TEST_F(Form1Test, TheEditsContextMenuIsInTheUsersLanguage)
+{
+    const Language languages[] = {
+        {"en", {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}},
+        {"de",
+         {"&Rückgängig", "Wieder&herstellen", "&Ausschneiden", "&Kopieren", "Einf&ügen", "Löschen", "Alles auswählen"}},
+    };
+    // Qt's own texts are English; so are they in the C locale.
+    const QString language =
+        QLocale().language() == QLocale::C ? QStringLiteral("en") : QLocale().name().section(u'_', 0, 0);
+    const auto* expected = std::find_if(std::begin(languages), std::end(languages),
+                                        [&](const Language& L) { return language == QLatin1StringView(L.Case); });
+    if (expected == std::end(languages))
+        GTEST_SKIP() << "no texts known for " << language.toStdString();
+    EXPECT_EQ(ContextMenuTexts(Form->Edit1), expected->Texts) << "in " << expected->Case;
+    EXPECT_EQ(Form->Handle()->windowTitle(), "Form1") << "the captions stay as they are";
 }
 
 } // namespace
