@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -85,7 +84,7 @@ struct Platform
     std::string (*Display)();
 };
 
-constexpr Platform Platforms[] = {
+constexpr Platform KnownPlatforms[] = {
     {"xcb", "qxcb", X11Display},
     {"wayland", "qwayland-generic", WaylandDisplay},
     {"wayland-egl", "qwayland-egl", WaylandDisplay},
@@ -111,9 +110,9 @@ std::string WhyNot(const std::string& Entry)
 {
     // The toolkit reads platform names in any case.
     const std::string name = QString::fromStdString(Entry.substr(0, Entry.find(':'))).toLower().toStdString();
-    const auto* platform =
-        std::find_if(std::begin(Platforms), std::end(Platforms), [&](const Platform& P) { return name == P.Name; });
-    if (platform == std::end(Platforms))
+    const auto* platform = std::find_if(std::begin(KnownPlatforms), std::end(KnownPlatforms),
+                                        [&](const Platform& P) { return name == P.Name; });
+    if (platform == std::end(KnownPlatforms))
         return "not a platform this program runs on";
     if (!PluginInstalled(platform->Plugin))
         return "the toolkit's plugin for it is not installed";
