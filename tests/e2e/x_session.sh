@@ -76,25 +76,39 @@ start_program() {
 # Client-area points inside each control.
 EDIT1="124 106"; EDIT2="124 130"; BUTTON="124 180"; MEMO1="308 120"; MEMO2="488 120"
 
+# Waits up to 30 s for the background process $1 to end; ends it and fails otherwise.
+wait_until_ended() {
+    for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    kill "$1"
+    return 1
+}
+
 click() {
     set -- $1
     xdotool mousemove --window "$WINDOW" $(($1 * SCALE)) $(($2 * SCALE)) click 1
     sleep 0.1
 }
 paste_into() {
-    # xclip owns the clipboard while it runs in the foreground (-quiet).
-    printf '%s' "$2" | xclip -selection clipboard -t UTF8_STRING -i -quiet >/dev/null 2>&1 &
+    # xclip owns the clipboard in the foreground (-quiet) until it has handed
+    # the text over once (-loops 1), that is until the edit has taken it: a
+    # slow paste must not get the text of the next one.
+    printf '%s' "$2" | xclip -selection clipboard -t UTF8_STRING -i -quiet -loops 1 >/dev/null 2>&1 &
     local clipboard=$!
     sleep 0.2
     click "$1"
     xdotool key --clearmodifiers ctrl+a ctrl+v
-    sleep 0.2
-    kill "$clipboard" 2>/dev/null || true
+    wait_until_ended "$clipboard" || fail "the edit at $1 did not take the pasted text in 30 s"
 }
+# Copies all of the memo at $1, which must hold some text, and prints what the clipboard then holds.
 read_memo() {
+    # xclip holds the clipboard until the memo's copy takes it over, so that
+    # only the memo's fresh copy is read, however long copying takes.
+    printf '' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+    local placeholder=$!
+    sleep 0.2
     click "$1"
     xdotool key --clearmodifiers ctrl+a ctrl+c
-    sleep 0.2
+    wait_until_ended "$placeholder" || fail "the memo at $1 did not copy its text in 30 s"
     xclip -selection clipboard -t UTF8_STRING -o
 }
 
