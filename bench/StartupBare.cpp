@@ -1,5 +1,6 @@
 // The floor for start-up: a bare Qt program that builds the same seven
-// widgets in code, shows them and ends once they have been painted.
+// widgets in code, in the form's font (the standard face at 11 pixels),
+// shows them and ends once they have been painted.
 #include "QuitAfterPaint.h"
 
 #include <QApplication>
@@ -14,6 +15,9 @@ int main(int argc, char** argv)
     QWidget window;
     window.setWindowTitle("Form1");
     window.setGeometry(192, 107, 589, 300);
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    window.setFont(font);
     QLabel label1("Label1", &window), label2("Label2", &window);
     label1.move(16, 96);
     label2.move(16, 120);
