@@ -212,10 +212,10 @@ void TMemoLines::Insert(QTextCursor& Cursor, QStringView Text)
     InsertShown(Cursor, shown);
     // The new blocks took the format of the block they were cut from.
     QTextBlock block = document_->findBlock(start);
-    for (const TBreak Break : shown.Breaks)
+    for (const TBreak lineBreak : shown.Breaks)
     {
         block = block.next();
-        SetBreakBefore(block, Break);
+        SetBreakBefore(block, lineBreak);
     }
     Cursor.endEditBlock();
     lineStarts_ = knownStarts < 0 ? -1 : knownStarts + shown.LineBreaks;
