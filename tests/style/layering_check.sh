@@ -10,22 +10,25 @@ source_dir=$1
 build_dir=${2:-}
 cd "$source_dir"
 
-# The class library's units, each with the units it may include. The XML
-# units sit beside the controls and forms; the form reader and its table of
-# component classes are on top of both.
+# The class library's units, each with the units it may include. The
+# controls' helpers (Utf8, MemoLines) sit under the controls and the forms'
+# helper (Platforms) under the forms. The XML units sit beside the controls
+# and forms; the form reader and its table of component classes are on top.
 declare -A may_include=(
     [System]=""
     [Utf8]=""
     [Files]="System"
     [Components]="System Files"
-    [MemoLines]=""
-    [Controls]="System Files Components MemoLines Utf8"
-    [Forms]="System Files Components Controls"
+    [MemoLines]="Utf8"
+    [Controls]="System Utf8 Files Components MemoLines"
+    [Platforms]="System"
+    [Forms]="System Utf8 Files Components MemoLines Controls Platforms"
     [XmlParsing]=""
     [XMLEncoding]="System"
     [XMLDoc]="System Files Components XmlParsing XMLEncoding"
-    [ComponentClasses]="System Files Components Controls Forms XmlParsing XMLEncoding XMLDoc"
-    [FormReader]="System Files Components Controls Forms XmlParsing XMLEncoding XMLDoc ComponentClasses"
+    [ComponentClasses]="System Utf8 Files Components MemoLines Controls Platforms Forms XmlParsing XMLEncoding XMLDoc"
+    [FormReader]="System Utf8 Files Components MemoLines Controls Platforms Forms XmlParsing XMLEncoding XMLDoc
+                  ComponentClasses"
 )
 # Above the class library: the main form, then the process entry.
 tier() {
