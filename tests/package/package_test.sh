@@ -4,12 +4,13 @@
 # files, its dependencies, the desktop entry, the software-centre metadata and
 # the icons, that apt can install it here, and that the packaged program
 # starts and closes on a real display, also from its desktop entry.
-#   package_test.sh BUILD_DIR ICON_CHECK REFERENCE_ICON
+#   package_test.sh BUILD_DIR BUILD_TYPE ICON_CHECK REFERENCE_ICON
 set -euo pipefail
 
 BUILD="$(realpath "$1")"
-ICON_CHECK="$(realpath "$2")"
-REFERENCE_ICON="$(realpath "$3")"
+BUILD_TYPE="$2"
+ICON_CHECK="$(realpath "$3")"
+REFERENCE_ICON="$(realpath "$4")"
 HERE="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
 for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-query desktop-file-validate apt-get lintian hardening-check \
     appstreamcli rsvg-convert; do
@@ -30,8 +31,11 @@ lintian --fail-on error,warning --display-level ">=warning" "$PACKAGE" "$DEBUG_P
 dpkg-deb -x "$PACKAGE" "$WORK/root"
 PROGRAM="$WORK/root/usr/bin/dataxml"
 # Debian 12's C start-up files carry no control-flow protection, so no
-# program linked there has it.
-hardening-check --nocfprotection "$PROGRAM" || fail "the packaged program lacks a hardening feature"
+# program linked there has it. FORTIFY needs optimised code, which a Debug
+# build (the sanitizers' run) is not.
+HARDENING_EXCEPTIONS=(--nocfprotection)
+[ "$BUILD_TYPE" != Debug ] || HARDENING_EXCEPTIONS+=(--nofortify)
+hardening-check "${HARDENING_EXCEPTIONS[@]}" "$PROGRAM" || fail "the packaged program lacks a hardening feature"
 bash "$HERE/run_path_test.sh" "$PROGRAM"
 
 # Its files.
