@@ -39,6 +39,10 @@ check_case() {
     shift 2
     launch "$@"
     [ "$(readlink "/proc/$APP/exe")" = "$ROOT/usr/bin/dataxml" ] || fail "$name: the entry did not start the packaged program"
+    # A desktop shell on X11 finds a window's entry by the class in its WM_CLASS.
+    local class
+    class="$(xprop -id "$WINDOW" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')"
+    [ "$class" = "$(sed -n 's/^StartupWMClass=//p' "$ENTRY")" ] || fail "$name: the window's class $class is not the entry's"
     local directory
     directory="$(readlink "/proc/$APP/cwd")"
     [ "$directory" = "$expected" ] || fail "$name: works in $directory, not in $expected"
