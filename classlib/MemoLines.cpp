@@ -154,13 +154,14 @@ private:
 // Inserts Shown at Cursor, with the stand-ins marked.
 void InsertShown(QTextCursor& Cursor, const TShownText& Shown)
 {
-    // An explicit plain format: text inserted next to a stand-in would otherwise take on its mark.
-    const QTextCharFormat plain;
+    // The format Qt would give the text, without the mark of a stand-in next to it.
+    QTextCharFormat plain = Cursor.charFormat();
+    plain.clearProperty(StandsForProperty);
     qsizetype from = 0;
     for (const auto& [at, reserved] : Shown.StandIns)
     {
         Cursor.insertText(Shown.Text.sliced(from, at - from), plain);
-        QTextCharFormat marked;
+        QTextCharFormat marked = plain;
         marked.setProperty(StandsForProperty, reserved.unicode());
         Cursor.insertText(StandIn, marked);
         from = at + 1;
