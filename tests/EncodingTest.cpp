@@ -4,6 +4,7 @@
 
 #include "classlib/System.h"
 #include "classlib/XMLEncoding.h"
+#include "classlib/XmlParsing.h"
 
 #include <QString>
 
@@ -12,22 +13,17 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 // The text content of the root element of an XML document, in UTF-8.
 std::string ParsedContent(const std::string& Document)
 {
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        xmlReadMemory(Document.data(), static_cast<int>(Document.size()), "test.xml", nullptr, XML_PARSE_NONET),
-        &xmlFreeDoc);
+    const TXmlPtr<xmlDoc> doc(
+        xmlReadMemory(Document.data(), static_cast<int>(Document.size()), "test.xml", nullptr, XML_PARSE_NONET));
     if (!doc)
         return "<parse error>";
-    xmlChar* content = xmlNodeGetContent(xmlDocGetRootElement(doc.get()));
-    std::string text(reinterpret_cast<const char*>(content));
-    xmlFree(content);
-    return text;
+    const TXmlPtr<xmlChar> content(xmlNodeGetContent(xmlDocGetRootElement(doc.get())));
+    return reinterpret_cast<const char*>(content.get());
 }
 
 TEST(EncodeXmlText, WritesBig5BytesForBig5Characters)
