@@ -41,6 +41,7 @@ public:
                 continue;
             }
             values_[{name, ""}] = run.GetAdjustedRealTime();
+            units_[name] = benchmark::GetTimeUnitString(run.time_unit);
             for (const auto& [counter, value] : run.counters)
                 values_[{name, counter}] = value;
         }
@@ -51,7 +52,7 @@ public:
     bool PrintRatios() const
     {
         bool met = failed_.empty();
-        std::printf("\n%-52s %10s  %-46s %10s %8s %10s\n", "benchmark", "value", "against", "floor", "ratio", "target");
+        std::printf("\n%-52s %10s  %-50s %10s %8s %12s\n", "benchmark", "value", "against", "floor", "ratio", "target");
         for (const Target& target : targets_)
         {
             const auto a = values_.find({target.Name, target.Counter});
@@ -64,10 +65,11 @@ public:
             met = met && hit;
             const std::string what = target.Name + (target.Counter.empty() ? "" : " " + target.Counter);
             const std::string against = target.Floor + (target.FloorPlus > 0 ? " + allowance" : "");
+            const std::string unit = target.Counter.empty() ? " " + units_.at(target.Name) : "";
             const std::string bound =
                 target.Limit > 0 ? "value " + Number(target.Limit) : "ratio " + Number(target.Most);
-            std::printf("%-52s %10.3g  %-46s %10.3g %8.2f %10s%s\n", what.c_str(), a->second, against.c_str(), floor,
-                        ratio, bound.c_str(), hit ? "" : "  MISSED");
+            std::printf("%-52s %10s  %-50s %10s %8.2f %12s%s\n", what.c_str(), (Number(a->second) + unit).c_str(),
+                        against.c_str(), (Number(floor) + unit).c_str(), ratio, bound.c_str(), hit ? "" : "  MISSED");
         }
         for (const std::string& name : failed_)
             std::printf("%s  FAILED\n", name.c_str());
@@ -84,5 +86,6 @@ private:
 
     std::vector<Target> targets_;
     std::map<std::pair<std::string, std::string>, double> values_;
+    std::map<std::string, std::string> units_;
     std::set<std::string> failed_;
 };
