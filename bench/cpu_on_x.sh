@@ -62,9 +62,8 @@ start="$(cpu_ms)"
 sleep "$IDLE_SECONDS"
 IDLE_MS_X10=$(((($(cpu_ms) - start)) * 10 / IDLE_SECONDS))
 
-# A copy from the memo breaks its long line where the memo cut it into blocks.
 memo2="$(read_memo "$MEMO2")"
-[ "${memo2//$'\n'/}" = "L1:${VALUE}L2:Edit2" ] || fail "Memo2 does not list the pasted value (${#memo2} characters)"
+[ "$memo2" = "L1:$VALUE"$'\n'"L2:Edit2" ] || fail "Memo2 does not list the pasted value (${#memo2} characters)"
 
 status=0
 report() { # WHAT VALUE_X10 TARGET
