@@ -3,10 +3,7 @@
 #include "classlib/Files.h"
 #include "classlib/XMLEncoding.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
 TForm1* Form1 = nullptr;
 
@@ -102,12 +99,6 @@ private:
     std::string name_;
 };
 
-[[noreturn]] void RaiseSaveError(int Error)
-{
-    throw Exception("Cannot write " + ScratchFileName + ": " +
-                    (Error != 0 ? std::strerror(Error) : "the file system refused the data"));
-}
-
 } // namespace
 
 void TForm1::BitBtn1Click(TObject* /*Sender*/)
@@ -123,15 +114,8 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/)
     Memo1->Lines->Append("</Data>");
 
     // Save Memo1's text to the scratch file in the encoding that it declares.
-    errno = 0;
-    std::ofstream stream(ScratchFileName, std::ios::out);
-    if (!stream.is_open())
-        RaiseSaveError(errno); // a file that this click could not open is left as it was
+    SaveToFile(ScratchFileName, EncodeXmlText(Memo1->GetText(), "Big5"));
     const TScratchFile scratch(ScratchFileName);
-    stream << EncodeXmlText(Memo1->GetText(), "Big5");
-    stream.close();
-    if (stream.fail())
-        RaiseSaveError(errno);
 
     // Load the file back and list each child of its root element in Memo2.
     if (FileExists(ScratchFileName))

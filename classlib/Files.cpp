@@ -1,17 +1,289 @@
 #include "classlib/Files.h"
 
+#include "classlib/System.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace {
+
+class TFileDescriptor
+{
+public:
+    explicit TFileDescriptor(int Descriptor = -1) : descriptor_(Descriptor) {}
+    TFileDescriptor(TFileDescriptor&& Other) noexcept : descriptor_(std::exchange(Other.descriptor_, -1)) {}
+    TFileDescriptor& operator=(TFileDescriptor&& Other) noexcept
+    {
+        std::swap(descriptor_, Other.descriptor_);
+        return *this;
+    }
+    ~TFileDescriptor()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+
+    int Get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+// What tells the file that SaveToFile wrote from any other under its name.
+// It is kept open, so that no other file can get its device and inode numbers
+// while it is remembered.
+struct TWrittenFile
+{
+    TFileDescriptor File;
+    dev_t Device;
+    ino_t Inode;
+    off_t Size;
+};
+
+// The files that SaveToFile wrote and DeleteFileA has not removed, by full name.
+std::map<std::string, TWrittenFile>& WrittenFiles()
+{
+    static std::map<std::string, TWrittenFile> files;
+    return files;
+}
+
+std::function<void(const std::string&)>& AfterSaveHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+// Name against the current working directory; Name itself when that is gone.
+std::string FullName(const std::string& Name)
+{
+    if (Name.starts_with('/'))
+        return Name;
+    char* directory = ::getcwd(nullptr, 0);
+    if (directory == nullptr)
+        return Name;
+    std::string full = directory;
+    std::free(directory);
+    return (full.ends_with('/') ? full : full + '/') + Name;
+}
+
+const TWrittenFile* FindWritten(const std::string& FullName)
+{
+    const auto found = WrittenFiles().find(FullName);
+    return found != WrittenFiles().end() ? &found->second : nullptr;
+}
+
+bool IsSameFile(const struct stat& Status, const TWrittenFile& File)
+{
+    return Status.st_dev == File.Device && Status.st_ino == File.Inode;
+}
+
+bool HoldsAsWritten(const struct stat& Status, const TWrittenFile& File)
+{
+    return S_ISREG(Status.st_mode) && IsSameFile(Status, File) && Status.st_size == File.Size;
+}
+
+[[noreturn]] void RaiseReplaced(const std::string& FullName)
+{
+    throw Exception(FullName + " was replaced or removed after it was saved");
+}
+
+[[noreturn]] void RaiseCannotWrite(const std::string& FullName, const std::string& Reason)
+{
+    throw Exception("Cannot write " + FullName + ": " + Reason);
+}
+
+[[noreturn]] void RaiseCannotRead(const std::string& Name, const std::string& Reason)
+{
+    throw Exception("Cannot read " + Name + ": " + Reason);
+}
+
+// Why SaveToFile must not replace what stands under Name; empty when it may.
+// Only a regular file with no other name is taken to be the program's own:
+// anything else was put there on purpose, and refusing it loses nothing.
+std::string RefusalReason(const std::string& Name)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(Name.c_str(), &status) != 0)
+        return errno == ENOENT ? "" : std::strerror(errno);
+    if (S_ISREG(status.st_mode))
+        return status.st_nlink > 1 ? "the file has other names as well" : "";
+    if (S_ISLNK(status.st_mode))
+        return "it is a symbolic link";
+    if (S_ISDIR(status.st_mode))
+        return std::strerror(EISDIR);
+    if (S_ISFIFO(status.st_mode))
+        return "it is a named pipe";
+    if (S_ISSOCK(status.st_mode))
+        return "it is a socket";
+    return "it is a device";
+}
+
+// A new empty file under a free name beside Name, readable and writable by its
+// owner only; removed again unless it has taken Name.
+class TNewFile
+{
+public:
+    explicit TNewFile(const std::string& Name) : path_(Name + ".XXXXXX"), file_(::mkostemp(path_.data(), O_CLOEXEC)) {}
+    TNewFile(const TNewFile&) = delete;
+    TNewFile& operator=(const TNewFile&) = delete;
+    ~TNewFile()
+    {
+        if (Created() && !placed_)
+            ::unlink(path_.c_str());
+    }
+
+    bool Created() const { return file_.Get() >= 0; }
+    int Descriptor() const { return file_.Get(); }
+    // The file, open, once it has taken Name.
+    TFileDescriptor Take() { return std::move(file_); }
+
+    // Puts the file in place of Name; the error, or 0.
+    int Place(const std::string& Name)
+    {
+        placed_ = ::rename(path_.c_str(), Name.c_str()) == 0;
+        return placed_ ? 0 : errno;
+    }
+
+private:
+    std::string path_;
+    TFileDescriptor file_;
+    bool placed_ = false;
+};
+
+// The error of writing all of Bytes, or 0.
+int WriteAll(int Descriptor, std::string_view Bytes)
+{
+    while (!Bytes.empty())
+    {
+        const ssize_t written = ::write(Descriptor, Bytes.data(), Bytes.size());
+        if (written < 0 && errno != EINTR)
+            return errno;
+        if (written > 0)
+            Bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+} // namespace
+
+void SaveToFile(const std::string& Name, std::string_view Bytes)
+{
+    const std::string fullName = FullName(Name);
+    if (const std::string reason = RefusalReason(Name); !reason.empty())
+        RaiseCannotWrite(fullName, reason);
+    // Creating the file shows that the directory can be written to, so the
+    // name can be removed again; until it is placed, nothing else has changed.
+    TNewFile file(Name);
+    if (!file.Created())
+        RaiseCannotWrite(fullName, std::strerror(errno));
+    struct stat status
+    {
+    };
+    int error = WriteAll(file.Descriptor(), Bytes);
+    if (error == 0 && ::fstat(file.Descriptor(), &status) != 0)
+        error = errno;
+    if (error == 0)
+        error = file.Place(Name);
+    if (error != 0)
+        RaiseCannotWrite(fullName, std::strerror(error));
+    WrittenFiles().insert_or_assign(fullName, TWrittenFile{file.Take(), status.st_dev, status.st_ino, status.st_size});
+    if (AfterSaveHook())
+        AfterSaveHook()(Name);
+}
 
 bool FileExists(const std::string& Name)
 {
     struct stat status
     {
     };
+    const std::string fullName = FullName(Name);
+    if (const TWrittenFile* written = FindWritten(fullName))
+    {
+        if (::lstat(Name.c_str(), &status) != 0 || !HoldsAsWritten(status, *written))
+            RaiseReplaced(fullName);
+        return true;
+    }
     return ::stat(Name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+std::string ReadWholeFile(const std::string& Name)
+{
+    const std::string fullName = FullName(Name);
+    const TWrittenFile* written = FindWritten(fullName);
+    struct stat status
+    {
+    };
+    // Checked before opening as well: opening a pipe or a device could block or act.
+    if (written != nullptr)
+    {
+        if (::lstat(Name.c_str(), &status) != 0 || !HoldsAsWritten(status, *written))
+            RaiseReplaced(fullName);
+    }
+    else if (::stat(Name.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        RaiseCannotRead(Name, "it is not a regular file");
+    const TFileDescriptor file(
+        ::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (written != nullptr ? O_NOFOLLOW : 0)));
+    if (file.Get() < 0 && written != nullptr)
+        RaiseReplaced(fullName);
+    if (file.Get() < 0)
+        RaiseCannotRead(Name, std::strerror(errno));
+    if (::fstat(file.Get(), &status) != 0)
+        RaiseCannotRead(Name, std::strerror(errno));
+    if (written != nullptr && !HoldsAsWritten(status, *written))
+        RaiseReplaced(fullName);
+    if (!S_ISREG(status.st_mode))
+        RaiseCannotRead(Name, "it is not a regular file");
+
+    // At most the size that the file had when it was opened, or was saved with.
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t length = 0;
+    while (length < bytes.size())
+    {
+        const ssize_t count = ::read(file.Get(), bytes.data() + length, bytes.size() - length);
+        if (count < 0 && errno != EINTR)
+            RaiseCannotRead(Name, std::strerror(errno));
+        if (count == 0)
+            break;
+        length += static_cast<std::size_t>(std::max<ssize_t>(count, 0));
+    }
+    if (written != nullptr && length != bytes.size())
+        RaiseReplaced(fullName);
+    bytes.resize(length);
+    return bytes;
 }
 
 bool DeleteFileA(const std::string& Name)
 {
-    return ::unlink(Name.c_str()) == 0;
+    const std::string fullName = FullName(Name);
+    const TWrittenFile* written = FindWritten(fullName);
+    struct stat status
+    {
+    };
+    const bool present = ::lstat(Name.c_str(), &status) == 0;
+    if (!present || (written != nullptr && !IsSameFile(status, *written)))
+    {
+        WrittenFiles().erase(fullName);
+        return false;
+    }
+    // Another process could still put a file under the name between the check
+    // above and this call: the system offers no removal on condition.
+    if (S_ISDIR(status.st_mode) || ::unlink(Name.c_str()) != 0)
+        return false;
+    WrittenFiles().erase(fullName);
+    return true;
+}
+
+void SetAfterSaveHook(std::function<void(const std::string& Name)> Hook)
+{
+    AfterSaveHook() = std::move(Hook);
 }

@@ -1,11 +1,41 @@
 // The file functions of the run time and of the operating system that the
 // program uses. Relative names resolve against the current working directory.
+//
+// A file written with SaveToFile is remembered by its full name until
+// DeleteFileA removes it. Until then FileExists, ReadWholeFile and DeleteFileA
+// deal with that very file only: the same file on the same device, of the
+// size written. Another file put under the name in the meantime (by another
+// process, or a second copy of the program) is reported, never read and
+// never deleted.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
-// True when Name is an existing file (a directory is not a file).
+// Writes Bytes as the file Name, readable and writable by its owner only.
+// The bytes go to a new file in the same directory, which then takes the
+// name in one step, so no other file is ever written into. A regular file
+// with no other name is replaced; anything else under the name (a symbolic
+// link, a file with other names, a pipe, a device, a directory) is refused.
+// Raises, leaving the name as it was, when the name is refused, the
+// directory cannot be written to (so that the file could not be removed
+// again) or the data cannot be written; the message names the full path.
+void SaveToFile(const std::string& Name, std::string_view Bytes);
+
+// True when Name is an existing file (a directory is not a file). Raises for
+// a file that SaveToFile wrote and that Name no longer holds.
 bool FileExists(const std::string& Name);
 
-// Removes the file Name; false when it could not be removed. Never removes a directory.
+// The bytes of the regular file Name. Raises when Name cannot be opened
+// without blocking or is not a regular file, and when it is not the file
+// that SaveToFile wrote under that name; at most the size written is read.
+std::string ReadWholeFile(const std::string& Name);
+
+// Removes the file Name; false when it could not be removed. Never removes a
+// directory, nor another file that took the place of one SaveToFile wrote.
 bool DeleteFileA(const std::string& Name);
+
+// Runs after each successful SaveToFile with its Name, until set to nothing:
+// the tests' way to act as another process between a save and what follows.
+void SetAfterSaveHook(std::function<void(const std::string& Name)> Hook);

@@ -1,15 +1,14 @@
 #include "classlib/XMLDoc.h"
 
+#include "classlib/Files.h"
 #include "classlib/XmlParsing.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlstring.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <memory>
 
 struct TXMLTree
@@ -28,16 +27,6 @@ std::u16string Wide(const xmlChar* Text)
 
 // --- Loading ------------------------------------------------------------------
 
-std::string ReadWholeFile(const std::string& Name)
-{
-    errno = 0;
-    std::ifstream in(Name, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.is_open() || in.bad())
-        throw Exception("Cannot read " + Name + ": " + (errno != 0 ? std::strerror(errno) : "read error"));
-    return bytes;
-}
-
 bool HasElementChild(const xmlNode* Node)
 {
     for (const xmlNode* child = Node->children; child != nullptr; child = child->next)
@@ -51,39 +40,79 @@ bool IsBlankText(const xmlNode* Node)
     return Node->type == XML_TEXT_NODE && xmlIsBlankNode(Node);
 }
 
-// Drops the whitespace-only text between the elements of element-only
-// content, which only lays the document out: an element whose children are
+// Drops the whitespace-only text between the children of an element with
+// element-only content, which only lays the document out: its children are
 // elements and such text. Text of mixed content and of text-only elements stays.
-void DropLayoutWhitespace(xmlNode* Element)
+void DropBlankChildren(xmlNode* Element)
 {
-    bool elementOnly = HasElementChild(Element);
-    for (const xmlNode* child = Element->children; elementOnly && child != nullptr; child = child->next)
-        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
-            elementOnly = IsBlankText(child);
+    if (!HasElementChild(Element))
+        return;
+    for (const xmlNode* child = Element->children; child != nullptr; child = child->next)
+        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && !IsBlankText(child))
+            return;
     for (xmlNode* child = Element->children; child != nullptr;)
     {
         xmlNode* next = child->next;
-        if (elementOnly && IsBlankText(child))
+        if (IsBlankText(child))
         {
             xmlUnlinkNode(child);
             xmlFreeNode(child);
         }
-        else if (child->type == XML_ELEMENT_NODE)
-            DropLayoutWhitespace(child);
         child = next;
     }
+}
+
+xmlNode* FirstElement(xmlNode* Node)
+{
+    while (Node != nullptr && Node->type != XML_ELEMENT_NODE)
+        Node = Node->next;
+    return Node;
+}
+
+// The element after Element in document order below Root, or none.
+xmlNode* NextElement(xmlNode* Element, const xmlNode* Root)
+{
+    if (xmlNode* child = FirstElement(Element->children))
+        return child;
+    for (xmlNode* node = Element; node != Root; node = node->parent)
+        if (xmlNode* sibling = FirstElement(node->next))
+            return sibling;
+    return nullptr;
+}
+
+// Element by element without recursion, since documents may nest deeply.
+void DropLayoutWhitespace(xmlNode* Root)
+{
+    for (xmlNode* element = Root; element != nullptr; element = NextElement(element, Root))
+        DropBlankChildren(element);
+}
+
+// Without XML_PARSE_HUGE libxml2 refuses text and look-ahead over 10,000,000
+// bytes, which the edits can exceed; but in this version that option also
+// switches off the check of entity expansion. So a document is parsed with it
+// until it declares an entity: no entity can be expanded before it is
+// declared, and from then on libxml2's limits are all back.
+void DeclareEntityWithLimits(void* Context, const xmlChar* Name, int Type, const xmlChar* PublicId,
+                             const xmlChar* SystemId, xmlChar* Content)
+{
+    static_cast<xmlParserCtxt*>(Context)->options &= ~XML_PARSE_HUGE;
+    xmlSAX2EntityDecl(Context, Name, Type, PublicId, SystemId, Content);
 }
 
 std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
 {
     const std::string bytes = ReadWholeFile(Name);
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw Exception(Name + ": over 2 GiB, more than the reader takes");
     const TQuietIsolatedParsing isolated;
     const TXmlPtr<xmlParserCtxt> context(xmlNewParserCtxt());
     if (!context)
         throw std::bad_alloc();
+    context->sax->entityDecl = DeclareEntityWithLimits;
     // Entities are replaced while parsing, where libxml2 limits their expansion.
-    xmlDoc* doc = xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), Name.c_str(), nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDoc* doc =
+        xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), Name.c_str(), nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     auto tree = doc != nullptr ? std::make_shared<TXMLTree>(doc) : nullptr;
     if (!tree || context->wellFormed == 0 || xmlDocGetRootElement(doc) == nullptr)
     {

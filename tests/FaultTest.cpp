@@ -1,10 +1,15 @@
 // Faults around the scratch file: each gives a clear message, the window
-// keeps running with the edits' texts, and no scratch file is left.
+// keeps running with the edits' texts, and no scratch file is left; what
+// others put under its name or beside it stays as it was.
+#include "FileHazards.h"
 #include "Support.h"
 
 #include "classlib/Files.h"
 
+#include <sys/stat.h>
+
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -47,17 +52,96 @@ INSTANTIATE_TEST_SUITE_P(Cases, Faults,
                          testing::Values(
                              // sysfs refuses new files even to root, for whom permission bits are no obstacle.
                              Fault{"UnwritableDirectory", [](const auto&) { std::filesystem::current_path("/sys"); },
-                                   "Cannot write DataXML.xml: Permission denied"},
+                                   "Cannot write /sys/DataXML.xml: Permission denied"},
                              Fault{"RemovedDirectory",
                                    [](const std::filesystem::path& Directory) {
                                        std::filesystem::create_directory(Directory / "gone");
                                        std::filesystem::current_path(Directory / "gone");
                                        std::filesystem::remove(Directory / "gone");
                                    },
-                                   "Cannot write DataXML.xml: No such file or directory"},
-                             Fault{"FullDevice",
-                                   [](const auto&) { std::filesystem::create_symlink("/dev/full", "DataXML.xml"); },
-                                   "Cannot write DataXML.xml: No space left on device"}),
+                                   "Cannot write DataXML.xml: No such file or directory"}),
                          CaseName());
+
+class FileHazard : public Form1Test, public testing::WithParamInterface<THazard>
+{
+protected:
+    // A click lists the start texts first, so that a later listing shows whose it is.
+    void SetUp() override
+    {
+        Form1Test::SetUp();
+        Click(Form->BitBtn1);
+        TypeInto(Form->Edit1, "typed");
+        Recorder().Shown.clear();
+    }
+
+    // After the fault is cleared away, a click runs to its end.
+    void ExpectTheNextClickToWork()
+    {
+        std::filesystem::remove_all("DataXML.xml");
+        Recorder().Shown.clear();
+        Click(Form->BitBtn1);
+        EXPECT_TRUE(Recorder().Shown.empty());
+        EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:typed", "L2:Edit2"}));
+        EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
+    }
+};
+
+TEST_P(FileHazard, IsReportedWithoutTouchingWhatOthersPutThere)
+{
+    const THazard& hazard = GetParam();
+    const std::vector<std::filesystem::path> watched = hazard.Arrange();
+    std::vector<TNameState> others;
+    for (const auto& other : watched)
+        others.push_back(StateOf(other));
+    TNameState name = StateOf("DataXML.xml");
+    std::optional<TAfterSave> meddling;
+    if (hazard.Meddle)
+        meddling.emplace([&](const std::string& Name) {
+            hazard.Meddle(Name);
+            name = StateOf(Name);
+        });
+    {
+        const TWatchdog watchdog(hazard.Case);
+        Click(Form->BitBtn1);
+    }
+    meddling.reset();
+
+    EXPECT_EQ(Recorder().Shown, std::vector<std::string>{ExpectedMessage(hazard.Message, Directory)});
+    EXPECT_EQ(StateOf("DataXML.xml"), name) << "what stands under the name afterwards";
+    for (std::size_t i = 0; i < watched.size(); ++i)
+        EXPECT_EQ(StateOf(watched[i]), others[i]) << watched[i];
+    EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}))
+        << "the earlier click's listing, nothing of another file";
+    ExpectTheNextClickToWork();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileHazard, testing::ValuesIn(Hazards()), CaseName());
+
+TEST_F(FileHazard, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
+{
+    WriteFileBytes("DataXML.xml", "the user's data");
+    std::filesystem::permissions("DataXML.xml", std::filesystem::perms::all);
+    {
+        const TWithoutWriteAccess unwritable;
+        Click(Form->BitBtn1);
+    }
+    EXPECT_EQ(Recorder().Shown,
+              std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": Permission denied"});
+    EXPECT_EQ(ReadFileBytes("DataXML.xml"), "the user's data");
+    ExpectTheNextClickToWork();
+}
+
+TEST_F(FileHazard, TheScratchFileIsReadableByItsOwnerOnly)
+{
+    unsigned mode = 0;
+    const mode_t previous = ::umask(0);
+    {
+        const TAfterSave look([&](const std::string& Name) { mode = StateOf(Name).Mode; });
+        Click(Form->BitBtn1);
+    }
+    ::umask(previous);
+    EXPECT_EQ(mode, 0600u);
+    EXPECT_TRUE(Recorder().Shown.empty());
+}
 
 } // namespace

@@ -43,30 +43,45 @@ TEST_F(ReadBack, AFailedSaveLeavesTheListingAndAFileItDidNotWrite)
     TypeInto(Form->Edit1, "changed");
     std::filesystem::create_directory("DataXML.xml");
     Click(Form->BitBtn1);
-    EXPECT_EQ(Recorder().Shown, std::vector<std::string>{"Cannot write DataXML.xml: Is a directory"});
+    EXPECT_EQ(Recorder().Shown,
+              std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": Is a directory"});
     EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}));
     EXPECT_TRUE(std::filesystem::is_directory("DataXML.xml"));
 }
 
-TEST_F(ReadBack, AValueTooLongToLoadIsReportedAndStillRemovesTheFile)
+struct LongValue
 {
-    // libxml2 refuses text nodes over 10,000,000 bytes; the file is written but does not load.
-    const std::string huge(10'000'001, 'x'); // NOLINT(bugprone-string-constructor): just over the limit
-    Form->Edit1->SetText(huge);
-    Click(Form->BitBtn1);
-    ASSERT_EQ(Recorder().Shown.size(), 1u);
-    EXPECT_EQ(Recorder().Shown[0].rfind("DataXML.xml, line 3: ", 0), 0u) << Recorder().Shown[0];
-    EXPECT_EQ(Form->Memo2->Lines->Count(), 0) << "Memo2 was cleared before the load";
-    EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
-    EXPECT_FALSE(Form->XMLDocument1->GetActive());
-    EXPECT_EQ(Form->Edit1->GetText().size(), huge.size()) << "the edit keeps its text";
+    const char* Case;
+    QString Text1, Text2;
+};
 
-    // The component tries again on the next click.
-    TypeInto(Form->Edit1, "short");
-    Recorder().Shown.clear();
-    Click(Form->BitBtn1);
-    EXPECT_TRUE(Recorder().Shown.empty());
-    EXPECT_EQ(Form->Memo2->Lines->Strings(0), "L1:short");
+void PrintTo(const LongValue& Value, std::ostream* Out)
+{
+    *Out << Value.Case;
 }
+
+class LongValues : public Form1Test, public testing::WithParamInterface<LongValue>
+{
+};
+
+// Past libxml2's default limit of 10,000,000 bytes for one text and for its look-ahead.
+TEST_P(LongValues, ComeBackWhole)
+{
+    Form->Edit1->SetText(GetParam().Text1.toStdString());
+    Form->Edit2->SetText(GetParam().Text2.toStdString());
+    Click(Form->BitBtn1);
+    ASSERT_EQ(Recorder().Shown, std::vector<std::string>{});
+    EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:" + GetParam().Text1.toStdString(),
+                                                                "L2:" + GetParam().Text2.toStdString()}));
+    EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongValues,
+    testing::Values(LongValue{"OneOverTenMillionBytes", QString(10'000'001, u'x'), "y"},
+                    LongValue{"TwoOfFiveMillionBytes", QString(5'100'000, u'x'), QString(5'100'000, u'y')},
+                    LongValue{"ThreeMillionChinese", QString(3'300'000, QChar(0x4E2D)), "x"},
+                    LongValue{"ReferencesForCharactersBig5Lacks", QString(2'000'000, QChar(0xE9)), "x"}),
+    CaseName());
 
 } // namespace

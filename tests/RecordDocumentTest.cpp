@@ -1,24 +1,32 @@
 // A press of the button composes the record document in Memo1, saves it to
 // DataXML.xml in the encoding that it declares, lists it back in Memo2 and
 // deletes the file.
+#include "FileHazards.h"
 #include "Support.h"
 
 #include <QLineEdit>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace {
 
 const std::string Declaration = R"(<?xml version="1.0" encoding="Big5"?>)";
 
-// The scratch file gets a second name before the click, which keeps what the
-// click saved after the click has deleted DataXML.xml: the stream truncates
-// and writes the existing file rather than making a new one.
-void KeepWhatIsSaved(const std::string& Existing = "")
+// Keeps what the click saved, read as soon as the save is done, before the
+// click deletes the file.
+class KeepWhatIsSaved
 {
-    WriteFileBytes("DataXML.xml", Existing);
-    std::filesystem::create_hard_link("DataXML.xml", "saved.xml");
-}
+public:
+    KeepWhatIsSaved() : capture_([this](const std::string& Name) { Saved = ReadFileBytes(Name); }) {}
+
+    std::string Saved;
+
+private:
+    TAfterSave capture_;
+};
 
 struct RecordCase
 {
@@ -40,14 +48,14 @@ class RecordDocument : public Form1Test, public testing::WithParamInterface<Reco
 TEST_P(RecordDocument, IsShownSavedInBig5ListedBackUnchangedAndDeleted)
 {
     const RecordCase& c = GetParam();
-    KeepWhatIsSaved();
+    const KeepWhatIsSaved kept;
     TypeInto(Form->Edit1, c.Text1);
     TypeInto(Form->Edit2, c.Text2);
     Click(Form->BitBtn1);
 
     ASSERT_TRUE(Recorder().Shown.empty()) << Recorder().Shown.front();
     EXPECT_EQ(MemoLines(Form->Memo1), (std::vector<std::string>{Declaration, "<Data>", c.Line3, c.Line4, "</Data>"}));
-    EXPECT_EQ(ReadFileBytes("saved.xml"), Declaration + "\n<Data>\n" + c.Bytes3 + "\n" + c.Bytes4 + "\n</Data>\n");
+    EXPECT_EQ(kept.Saved, Declaration + "\n<Data>\n" + c.Bytes3 + "\n" + c.Bytes4 + "\n</Data>\n");
     EXPECT_EQ(MemoLines(Form->Memo2),
               (std::vector<std::string>{"L1:" + c.Text1.toStdString(), "L2:" + c.Text2.toStdString()}));
     EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
@@ -84,20 +92,20 @@ TEST_F(Save, TwoClicksShowFiveLinesNotTen)
 
 TEST_F(Save, LinesTypedIntoMemo1NeverReachTheFile)
 {
-    KeepWhatIsSaved();
+    const KeepWhatIsSaved kept;
     TypeInto(Form->Memo1, "typed by the user");
     Click(Form->BitBtn1);
-    EXPECT_EQ(ReadFileBytes("saved.xml").find("typed"), std::string::npos);
+    EXPECT_EQ(kept.Saved.find("typed"), std::string::npos);
     EXPECT_EQ(Form->Memo1->Lines->Strings(0), Declaration);
 }
 
-TEST_F(Save, ALongerFileIsTruncated)
+TEST_F(Save, ALongerFileIsReplaced)
 {
-    KeepWhatIsSaved(std::string(10000, 'z'));
+    WriteFileBytes("DataXML.xml", std::string(10000, 'z'));
+    const KeepWhatIsSaved kept;
     Click(Form->BitBtn1);
-    const std::string saved = ReadFileBytes("saved.xml");
-    EXPECT_EQ(saved.find('z'), std::string::npos);
-    EXPECT_EQ(saved.size(), Form->Memo1->GetText().size());
+    EXPECT_EQ(kept.Saved.find('z'), std::string::npos);
+    EXPECT_EQ(kept.Saved.size(), Form->Memo1->GetText().size());
     EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}));
 }
 
@@ -105,17 +113,26 @@ TEST_F(Save, AFileThatCannotBeOpenedIsReportedAndLeftAsItWas)
 {
     std::filesystem::create_directory("DataXML.xml");
     Click(Form->BitBtn1);
-    EXPECT_EQ(Recorder().Shown, std::vector<std::string>{"Cannot write DataXML.xml: Is a directory"});
+    EXPECT_EQ(Recorder().Shown,
+              std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": Is a directory"});
     EXPECT_TRUE(std::filesystem::is_directory("DataXML.xml"));
     EXPECT_EQ(Form->Memo1->Lines->Count(), 5) << "the document is composed before the save";
 }
 
 TEST_F(Save, AFailedWriteIsReportedAndThePartlyWrittenFileRemoved)
 {
-    std::filesystem::create_symlink("/dev/full", "DataXML.xml");
+    // The process may write no file larger than 8 bytes: the write itself fails, as on a full disk.
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const rlimit small{8, previous.rlim_max};
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
     Click(Form->BitBtn1);
-    EXPECT_EQ(Recorder().Shown, std::vector<std::string>{"Cannot write DataXML.xml: No space left on device"});
-    EXPECT_FALSE(std::filesystem::is_symlink("DataXML.xml"));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_EQ(Recorder().Shown,
+              std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": File too large"});
+    EXPECT_TRUE(std::filesystem::is_empty(Directory)) << "nothing is left of the file";
 }
 
 struct Unstorable

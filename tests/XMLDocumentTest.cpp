@@ -148,6 +148,27 @@ TEST_F(XMLDocumentTest, InternalEntitiesExpandWithinLibxml2sLimits)
         }() + "\">";
     laughs += "]><d>&l9;</d>";
     EXPECT_NE(LoadFailure(laughs), "no exception") << "a billion laughs are refused";
+    EXPECT_NE(LoadFailure("<!-- " + std::string(11'000'000, 'c') + " -->" + laughs), "no exception")
+        << "also after more than libxml2's default limits";
+}
+
+TEST_F(XMLDocumentTest, TextsAndDocumentsOverLibxml2sDefaultLimitsLoad)
+{
+    const std::string text(11'000'000, 'x');
+    Load("<Data>\n<L1>" + text + "</L1>\n<L2>" + text + "</L2>\n</Data>\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"L1:" + text, "L2:" + text}));
+}
+
+TEST_F(XMLDocumentTest, DeeplyNestedElementsLoad)
+{
+    constexpr int depth = 1'000'000;
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a> ";
+    for (int i = 0; i < depth; ++i)
+        text += " </a>";
+    Load(text);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"a:  "}) << "only the innermost text is more than layout";
 }
 
 TEST_F(XMLDocumentTest, ItemsOutsideTheListRaise)

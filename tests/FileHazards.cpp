@@ -1,0 +1,197 @@
+#include "FileHazards.h"
+
+#include "Support.h"
+
+#include "classlib/Files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+TNameState StateOf(const fs::path& Name)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(Name.c_str(), &status) != 0)
+        return {"nothing"};
+    TNameState state{"device", status.st_ino, static_cast<unsigned>(status.st_mode & 07777)};
+    if (S_ISREG(status.st_mode))
+        state = {"file", status.st_ino, state.Mode, ReadFileBytes(Name)};
+    else if (S_ISLNK(status.st_mode))
+        state = {"link", status.st_ino, 0, fs::read_symlink(Name).string()};
+    else if (S_ISFIFO(status.st_mode))
+        state.Kind = "pipe";
+    else if (S_ISDIR(status.st_mode))
+        state.Kind = "directory";
+    return state;
+}
+
+void PrintTo(const TNameState& State, std::ostream* Out)
+{
+    *Out << State.Kind << " inode " << State.Inode << " mode " << std::oct << State.Mode << std::dec << " \""
+         << State.Content.substr(0, 80) << "\"";
+}
+
+void PrintTo(const THazard& Hazard, std::ostream* Out)
+{
+    *Out << Hazard.Case;
+}
+
+namespace {
+
+const char* const Link = "Cannot write @: it is a symbolic link";
+const char* const Replaced = "@ was replaced or removed after it was saved";
+
+void MakePipe(const char* Name)
+{
+    if (::mkfifo(Name, 0600) != 0)
+        throw std::runtime_error(std::string("mkfifo ") + Name);
+}
+
+std::vector<fs::path> LinkTo(const fs::path& Target)
+{
+    fs::create_symlink(Target, "DataXML.xml");
+    return {};
+}
+
+} // namespace
+
+std::vector<THazard> Hazards()
+{
+    return {
+        {"LinkToASecretFile",
+         [] {
+             fs::create_directory("outside");
+             WriteFileBytes("outside/secret", "the user's secret");
+             fs::permissions("outside/secret", fs::perms::owner_read | fs::perms::owner_write);
+             fs::create_symlink("outside/secret", "DataXML.xml");
+             return std::vector<fs::path>{"outside/secret"};
+         },
+         Link},
+        {"DanglingLink",
+         [] {
+             fs::create_symlink("made-through-the-link", "DataXML.xml");
+             return std::vector<fs::path>{"made-through-the-link"};
+         },
+         Link},
+        {"HardLinkToAnotherName",
+         [] {
+             WriteFileBytes("other.xml", "<other>data of another name</other>");
+             fs::create_hard_link("other.xml", "DataXML.xml");
+             return std::vector<fs::path>{"other.xml"};
+         },
+         "Cannot write @: the file has other names as well"},
+        {"Pipe",
+         [] {
+             MakePipe("DataXML.xml");
+             return std::vector<fs::path>{};
+         },
+         "Cannot write @: it is a named pipe"},
+        {"LinkToAPipe",
+         [] {
+             MakePipe("pipe");
+             fs::create_symlink("pipe", "DataXML.xml");
+             return std::vector<fs::path>{"pipe"};
+         },
+         Link},
+        {"LinkToDevZero", [] { return LinkTo("/dev/zero"); }, Link},
+        {"LinkToDevUrandom", [] { return LinkTo("/dev/urandom"); }, Link},
+        {"LinkToDevFull", [] { return LinkTo("/dev/full"); }, Link},
+        {"Directory",
+         [] {
+             fs::create_directory("DataXML.xml");
+             WriteFileBytes("DataXML.xml/inside", "kept");
+             return std::vector<fs::path>{"DataXML.xml/inside"};
+         },
+         "Cannot write @: Is a directory"},
+        {"SwappedBetweenSaveAndLoad", [] { return std::vector<fs::path>{}; }, Replaced,
+         [](const std::string& Name) {
+             WriteFileBytes("evil.tmp", R"(<?xml version="1.0"?><Data><Evil>injected</Evil></Data>)");
+             fs::rename("evil.tmp", Name);
+         }},
+        {"RemovedBetweenSaveAndLoad", [] { return std::vector<fs::path>{}; }, Replaced,
+         [](const std::string& Name) { fs::remove(Name); }},
+    };
+}
+
+std::string ExpectedMessage(const char* Message, const fs::path& Directory)
+{
+    std::string message = Message;
+    const std::size_t at = message.find('@');
+    return at == std::string::npos ? message : message.replace(at, 1, (Directory / "DataXML.xml").string());
+}
+
+TAfterSave::TAfterSave(std::function<void(const std::string& Name)> Action)
+{
+    SetAfterSaveHook(std::move(Action));
+}
+
+TAfterSave::~TAfterSave()
+{
+    SetAfterSaveHook(nullptr);
+}
+
+namespace {
+
+long ResidentMegaBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+} // namespace
+
+TWatchdog::TWatchdog(std::string What, int Seconds, long MegaBytes)
+    : thread_([What = std::move(What), Seconds, MegaBytes, start = ResidentMegaBytes()](std::stop_token Stop) {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+          while (!Stop.stop_requested())
+          {
+              const char* failure = std::chrono::steady_clock::now() > deadline ? "did not return in time"
+                                    : ResidentMegaBytes() - start > MegaBytes   ? "grew the resident memory"
+                                                                                : nullptr;
+              if (failure != nullptr)
+              {
+                  std::fprintf(stderr, "FAILED: %s %s\n", What.c_str(), failure);
+                  std::_Exit(1);
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+      })
+{
+}
+
+TWatchdog::~TWatchdog() = default;
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+} // namespace
+
+TWithoutWriteAccess::TWithoutWriteAccess() : directory_(fs::current_path()), asNobody_(::geteuid() == 0)
+{
+    if (asNobody_)
+    {
+        if (::seteuid(Nobody) != 0)
+            throw std::runtime_error("cannot act as the user nobody");
+    }
+    else
+        fs::permissions(directory_, fs::perms::owner_read | fs::perms::owner_exec);
+}
+
+TWithoutWriteAccess::~TWithoutWriteAccess()
+{
+    if (asNobody_)
+        static_cast<void>(::seteuid(0));
+    else
+        fs::permissions(directory_, fs::perms::owner_all);
+}

@@ -1,0 +1,88 @@
+// What a working directory that is not the program's alone can hold under
+// the scratch file's name, and the tools to watch what a click does with it:
+// snapshots of names, a deadline with a memory bound, an outsider acting
+// between the save and the load, and a directory the user cannot write to.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+// What stands under a name: nothing, or its kind, inode and mode, and a
+// link's target or a regular file's bytes. Taking it never follows a link
+// and never opens anything but a regular file.
+struct TNameState
+{
+    std::string Kind = {}; // "nothing", "file", "link", "pipe", "device", "directory"
+    ino_t Inode = 0;
+    unsigned Mode = 0;
+    std::string Content = {}; // a link's target, a regular file's bytes
+
+    bool operator==(const TNameState&) const = default;
+};
+TNameState StateOf(const std::filesystem::path& Name);
+void PrintTo(const TNameState& State, std::ostream* Out);
+
+// One case of the table: what is put in place, and which other names the
+// save and load must leave exactly as they are.
+struct THazard
+{
+    const char* Case;
+    // Sets up the case in the working directory; the names it returns are watched.
+    std::function<std::vector<std::filesystem::path>()> Arrange;
+    // The click's message; "@" stands for the full path of the scratch file.
+    const char* Message;
+    // Runs between the save and the load (as another process would), or nothing.
+    std::function<void(const std::string& Name)> Meddle = {};
+};
+void PrintTo(const THazard& Hazard, std::ostream* Out);
+
+// The rows of the table.
+std::vector<THazard> Hazards();
+
+// Message with "@" replaced by the full path of DataXML.xml in Directory.
+std::string ExpectedMessage(const char* Message, const std::filesystem::path& Directory);
+
+// Runs Action(Name) after every save while it lives.
+class TAfterSave
+{
+public:
+    explicit TAfterSave(std::function<void(const std::string& Name)> Action);
+    TAfterSave(const TAfterSave&) = delete;
+    TAfterSave& operator=(const TAfterSave&) = delete;
+    ~TAfterSave();
+};
+
+// Ends the test process with a message when, before it is destroyed, Seconds
+// pass or the resident memory grows by more than MegaBytes: a hang or a read
+// without end fails the test instead of stalling or exhausting the machine.
+class TWatchdog
+{
+public:
+    explicit TWatchdog(std::string What, int Seconds = 10, long MegaBytes = 256);
+    TWatchdog(const TWatchdog&) = delete;
+    TWatchdog& operator=(const TWatchdog&) = delete;
+    ~TWatchdog();
+
+private:
+    std::jthread thread_;
+};
+
+// Takes away the right to write to the working directory while it lives. Root
+// may write anywhere, so as root the process acts as the user nobody instead;
+// otherwise the directory's write permission is taken off.
+class TWithoutWriteAccess
+{
+public:
+    TWithoutWriteAccess();
+    TWithoutWriteAccess(const TWithoutWriteAccess&) = delete;
+    TWithoutWriteAccess& operator=(const TWithoutWriteAccess&) = delete;
+    ~TWithoutWriteAccess();
+
+private:
+    std::filesystem::path directory_;
+    bool asNobody_;
+};

@@ -1,0 +1,240 @@
+// The file functions and the XML document component on a working directory
+// that others can write to: the save writes only a file of its own, the
+// reader never blocks and reads no more than that file, and a file that took
+// the saved file's place is reported and kept.
+#include "FileHazards.h"
+#include "Support.h"
+
+#include "classlib/Files.h"
+#include "classlib/XMLDoc.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Record = "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<Data>\n<L1>a</L1>\n<L2>b</L2>\n</Data>\n";
+
+std::set<std::string> Entries(const fs::path& Directory)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(Directory))
+        names.insert(entry.path().lexically_relative(Directory).string());
+    return names;
+}
+
+std::string Failure(const std::function<void()>& Action)
+{
+    try
+    {
+        Action();
+    }
+    catch (const Exception& E)
+    {
+        return E.Message();
+    }
+    return "no exception";
+}
+
+using SaveToFileTest = ScratchDirectoryTest;
+
+TEST_F(SaveToFileTest, WritesTheBytesToANewFileForItsOwnerOnly)
+{
+    const mode_t previous = ::umask(0);
+    SaveToFile("DataXML.xml", Record);
+    ::umask(previous);
+    EXPECT_EQ(StateOf("DataXML.xml").Mode, 0600u);
+    EXPECT_EQ(ReadFileBytes("DataXML.xml"), Record);
+    EXPECT_EQ(Entries(Directory), std::set<std::string>{"DataXML.xml"}) << "no temporary file is left";
+    EXPECT_TRUE(FileExists("DataXML.xml"));
+    EXPECT_EQ(ReadWholeFile("DataXML.xml"), Record);
+    EXPECT_TRUE(DeleteFileA("DataXML.xml"));
+    EXPECT_FALSE(FileExists("DataXML.xml"));
+}
+
+TEST_F(SaveToFileTest, ReplacesARegularFileThatHasNoOtherName)
+{
+    WriteFileBytes("DataXML.xml", std::string(10000, 'z'));
+    fs::permissions("DataXML.xml", fs::perms::all);
+    const TNameState before = StateOf("DataXML.xml");
+    SaveToFile("DataXML.xml", Record);
+    const TNameState after = StateOf("DataXML.xml");
+    EXPECT_EQ(after.Content, Record);
+    EXPECT_EQ(after.Mode, 0600u);
+    EXPECT_NE(after.Inode, before.Inode) << "a new file took the name; nothing was written into the old one";
+}
+
+class SaveRefusal : public ScratchDirectoryTest, public testing::WithParamInterface<THazard>
+{
+};
+
+TEST_P(SaveRefusal, RaisesAndLeavesEveryNameAsItWas)
+{
+    const std::vector<fs::path> watched = GetParam().Arrange();
+    const TNameState name = StateOf("DataXML.xml");
+    std::vector<TNameState> others;
+    for (const fs::path& other : watched)
+        others.push_back(StateOf(other));
+    const std::set<std::string> entries = Entries(Directory);
+
+    const TWatchdog watchdog(GetParam().Case);
+    EXPECT_EQ(Failure([] { SaveToFile("DataXML.xml", Record); }), ExpectedMessage(GetParam().Message, Directory));
+    EXPECT_EQ(StateOf("DataXML.xml"), name);
+    for (std::size_t i = 0; i < watched.size(); ++i)
+        EXPECT_EQ(StateOf(watched[i]), others[i]) << watched[i];
+    EXPECT_EQ(Entries(Directory), entries);
+}
+
+std::vector<THazard> WhatStandsBeforeTheSave()
+{
+    std::vector<THazard> hazards;
+    for (const THazard& hazard : Hazards())
+        if (!hazard.Meddle)
+            hazards.push_back(hazard);
+    return hazards;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveRefusal, testing::ValuesIn(WhatStandsBeforeTheSave()),
+                         [](const testing::TestParamInfo<THazard>& Info) { return std::string(Info.param.Case); });
+
+TEST_F(SaveToFileTest, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
+{
+    WriteFileBytes("DataXML.xml", "the user's data");
+    fs::permissions("DataXML.xml", fs::perms::all);
+    {
+        const TWithoutWriteAccess unwritable;
+        EXPECT_EQ(Failure([] { SaveToFile("DataXML.xml", Record); }),
+                  "Cannot write " + (Directory / "DataXML.xml").string() + ": Permission denied");
+    }
+    EXPECT_EQ(ReadFileBytes("DataXML.xml"), "the user's data");
+    EXPECT_EQ(Entries(Directory), std::set<std::string>{"DataXML.xml"});
+}
+
+TEST_F(SaveToFileTest, AFailedWriteChangesNothing)
+{
+    WriteFileBytes("DataXML.xml", "before");
+    // The process may write no file larger than 8 bytes: the write itself fails.
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const rlimit small{8, previous.rlim_max};
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string failure = Failure([] { SaveToFile("DataXML.xml", Record); });
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_EQ(failure, "Cannot write " + (Directory / "DataXML.xml").string() + ": File too large");
+    EXPECT_EQ(ReadFileBytes("DataXML.xml"), "before");
+    EXPECT_EQ(Entries(Directory), std::set<std::string>{"DataXML.xml"});
+}
+
+struct Intruder
+{
+    const char* Case;
+    std::function<void()> Act; // on DataXML.xml, after it was saved
+    bool SameFile = false;     // the saved file is still under the name, changed
+};
+
+void PrintTo(const Intruder& I, std::ostream* Out)
+{
+    *Out << I.Case;
+}
+
+class AfterTheSave : public ScratchDirectoryTest, public testing::WithParamInterface<Intruder>
+{
+protected:
+    void SetUp() override
+    {
+        ScratchDirectoryTest::SetUp();
+        SaveToFile("DataXML.xml", Record);
+        GetParam().Act();
+        left = StateOf("DataXML.xml");
+        replaced = (Directory / "DataXML.xml").string() + " was replaced or removed after it was saved";
+    }
+
+    TNameState left;
+    std::string replaced;
+};
+
+TEST_P(AfterTheSave, AFileInTheSavedFilesPlaceIsReportedAndKept)
+{
+    const TWatchdog watchdog(GetParam().Case);
+    EXPECT_EQ(Failure([] { FileExists("DataXML.xml"); }), replaced);
+    EXPECT_EQ(Failure([] { ReadWholeFile("DataXML.xml"); }), replaced);
+    TXMLDocument document(nullptr);
+    document.SetFileName(u"DataXML.xml");
+    EXPECT_EQ(Failure([&] { document.SetActive(true); }), replaced);
+    EXPECT_FALSE(document.GetActive());
+    if (GetParam().SameFile)
+    {
+        EXPECT_TRUE(DeleteFileA("DataXML.xml")) << "the file is still the one saved, and removed";
+        return;
+    }
+    EXPECT_FALSE(DeleteFileA("DataXML.xml"));
+    EXPECT_EQ(StateOf("DataXML.xml"), left);
+    // Once the deletion has let go of it, the name is an ordinary name again.
+    EXPECT_EQ(FileExists("DataXML.xml"), left.Kind != "nothing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AfterTheSave,
+    testing::Values(Intruder{"RenamedOver",
+                             [] {
+                                 WriteFileBytes("evil", "<Data><Evil>injected</Evil></Data>");
+                                 fs::rename("evil", "DataXML.xml");
+                             }},
+                    Intruder{"Removed", [] { fs::remove("DataXML.xml"); }},
+                    Intruder{"WrittenInto", [] { std::ofstream("DataXML.xml", std::ios::app) << "<!-- more -->"; },
+                             true},
+                    Intruder{"ALinkToTheSavedFile",
+                             [] {
+                                 fs::rename("DataXML.xml", "moved");
+                                 fs::create_symlink("moved", "DataXML.xml");
+                             }},
+                    Intruder{"APipe",
+                             [] {
+                                 fs::remove("DataXML.xml");
+                                 ::mkfifo("DataXML.xml", 0600);
+                             }}),
+    [](const testing::TestParamInfo<Intruder>& Info) { return std::string(Info.param.Case); });
+
+struct NotAFile
+{
+    const char* Case;
+    std::function<void()> Arrange;
+};
+
+void PrintTo(const NotAFile& N, std::ostream* Out)
+{
+    *Out << N.Case;
+}
+
+class Reader : public ScratchDirectoryTest, public testing::WithParamInterface<NotAFile>
+{
+};
+
+TEST_P(Reader, RefusesWhatIsNotARegularFileAtOnce)
+{
+    GetParam().Arrange();
+    const TWatchdog watchdog(GetParam().Case);
+    EXPECT_EQ(Failure([] { ReadWholeFile("DataXML.xml"); }), "Cannot read DataXML.xml: it is not a regular file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reader,
+                         testing::Values(NotAFile{"Pipe", [] { ::mkfifo("DataXML.xml", 0600); }},
+                                         NotAFile{"LinkToAPipe",
+                                                  [] {
+                                                      ::mkfifo("pipe", 0600);
+                                                      fs::create_symlink("pipe", "DataXML.xml");
+                                                  }},
+                                         NotAFile{"DevZero", [] { fs::create_symlink("/dev/zero", "DataXML.xml"); }},
+                                         NotAFile{"DevUrandom",
+                                                  [] { fs::create_symlink("/dev/urandom", "DataXML.xml"); }}),
+                         [](const testing::TestParamInfo<NotAFile>& Info) { return std::string(Info.param.Case); });
+
+} // namespace
