@@ -80,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LongValues,
     testing::Values(LongValue{"OneOverTenMillionBytes", QString(10'000'001, u'x'), "y"},
                     LongValue{"TwoOfFiveMillionBytes", QString(5'100'000, u'x'), QString(5'100'000, u'y')},
-                    LongValue{"ThreeMillionChinese", QString(3'300'000, QChar(0x4E2D)), "x"},
-                    LongValue{"ReferencesForCharactersBig5Lacks", QString(2'000'000, QChar(0xE9)), "x"}),
+                    LongValue{"ThreeAndAHalfMillionChinese", QString(3'500'000, QChar(0x4E2D)), "x"}),
     CaseName());
 
 } // namespace

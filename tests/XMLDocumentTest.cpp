@@ -155,7 +155,7 @@ TEST_F(XMLDocumentTest, InternalEntitiesExpandWithinLibxml2sLimits)
 TEST_F(XMLDocumentTest, TextsAndDocumentsOverLibxml2sDefaultLimitsLoad)
 {
     const std::string text(11'000'000, 'x');
-    Load("<Data>\n<L1>" + text + "</L1>\n<L2>" + text + "</L2>\n</Data>\n");
+    Load("<?xml version=\"1.0\" encoding=\"Big5\"?>\n<Data>\n<L1>" + text + "</L1>\n<L2>" + text + "</L2>\n</Data>\n");
     EXPECT_EQ(Listing(), (std::vector<std::string>{"L1:" + text, "L2:" + text}));
 }
 
