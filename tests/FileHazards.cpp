@@ -191,7 +191,10 @@ TWithoutWriteAccess::TWithoutWriteAccess() : directory_(fs::current_path()), asN
 TWithoutWriteAccess::~TWithoutWriteAccess()
 {
     if (asNobody_)
-        static_cast<void>(::seteuid(0));
+    {
+        if (::seteuid(0) != 0)
+            std::abort(); // the tests that follow would run as nobody
+    }
     else
         fs::permissions(directory_, fs::perms::owner_all);
 }

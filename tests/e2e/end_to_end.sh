@@ -102,7 +102,7 @@ check_case "100,000 characters" "$("$PYTHON" -c 'print(("abcde\u00a0中文字 " 
 
 mkdir DataXML.xml
 click "$BUTTON"
-check_error_box "a scratch file that cannot be written" "Cannot write DataXML.xml: Is a directory"
+check_error_box "a scratch file that cannot be written" "Cannot write $PWD/DataXML.xml: Is a directory"
 rmdir DataXML.xml
 check_case "a click after the failed save" "saved" "again"
 
