@@ -90,9 +90,7 @@ TEST_P(FileHazard, IsReportedWithoutTouchingWhatOthersPutThere)
 {
     const THazard& hazard = GetParam();
     const std::vector<std::filesystem::path> watched = hazard.Arrange();
-    std::vector<TNameState> others;
-    for (const auto& other : watched)
-        others.push_back(StateOf(other));
+    const std::vector<TNameState> others = StatesOf(watched);
     TNameState name = StateOf("DataXML.xml");
     std::optional<TAfterSave> meddling;
     if (hazard.Meddle)

@@ -33,6 +33,15 @@ TNameState StateOf(const fs::path& Name)
     return state;
 }
 
+std::vector<TNameState> StatesOf(const std::vector<fs::path>& Names)
+{
+    std::vector<TNameState> states;
+    states.reserve(Names.size());
+    for (const fs::path& name : Names)
+        states.push_back(StateOf(name));
+    return states;
+}
+
 void PrintTo(const TNameState& State, std::ostream* Out)
 {
     *Out << State.Kind << " inode " << State.Inode << " mode " << std::oct << State.Mode << std::dec << " \""
@@ -145,13 +154,13 @@ long ResidentMegaBytes()
     long pages = 0;
     long resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+    return resident * ::sysconf(_SC_PAGESIZE) / (1024L * 1024L);
 }
 
 } // namespace
 
 TWatchdog::TWatchdog(std::string What, int Seconds, long MegaBytes)
-    : thread_([What = std::move(What), Seconds, MegaBytes, start = ResidentMegaBytes()](std::stop_token Stop) {
+    : thread_([What = std::move(What), Seconds, MegaBytes, start = ResidentMegaBytes()](const std::stop_token& Stop) {
           const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
           while (!Stop.stop_requested())
           {

@@ -24,6 +24,7 @@ struct TNameState
     bool operator==(const TNameState&) const = default;
 };
 TNameState StateOf(const std::filesystem::path& Name);
+std::vector<TNameState> StatesOf(const std::vector<std::filesystem::path>& Names);
 void PrintTo(const TNameState& State, std::ostream* Out);
 
 // One case of the table: what is put in place, and which other names the

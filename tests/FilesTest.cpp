@@ -78,9 +78,7 @@ TEST_P(SaveRefusal, RaisesAndLeavesEveryNameAsItWas)
 {
     const std::vector<fs::path> watched = GetParam().Arrange();
     const TNameState name = StateOf("DataXML.xml");
-    std::vector<TNameState> others;
-    for (const fs::path& other : watched)
-        others.push_back(StateOf(other));
+    const std::vector<TNameState> others = StatesOf(watched);
     const std::set<std::string> entries = Entries(Directory);
 
     const TWatchdog watchdog(GetParam().Case);

@@ -148,13 +148,14 @@ TEST_F(XMLDocumentTest, InternalEntitiesExpandWithinLibxml2sLimits)
         }() + "\">";
     laughs += "]><d>&l9;</d>";
     EXPECT_NE(LoadFailure(laughs), "no exception") << "a billion laughs are refused";
-    EXPECT_NE(LoadFailure("<!-- " + std::string(11'000'000, 'c') + " -->" + laughs), "no exception")
+    const std::string comment(11'000'000, 'c'); // NOLINT(bugprone-string-constructor): past libxml2's limit
+    EXPECT_NE(LoadFailure("<!-- " + comment + " -->" + laughs), "no exception")
         << "also after more than libxml2's default limits";
 }
 
 TEST_F(XMLDocumentTest, TextsAndDocumentsOverLibxml2sDefaultLimitsLoad)
 {
-    const std::string text(11'000'000, 'x');
+    const std::string text(11'000'000, 'x'); // NOLINT(bugprone-string-constructor): past libxml2's limit
     Load("<?xml version=\"1.0\" encoding=\"Big5\"?>\n<Data>\n<L1>" + text + "</L1>\n<L2>" + text + "</L2>\n</Data>\n");
     EXPECT_EQ(Listing(), (std::vector<std::string>{"L1:" + text, "L2:" + text}));
 }
