@@ -1,12 +1,22 @@
-// The built program started where its window cannot open: whatever the
-// environment names, it says why on standard error and ends with status 1,
-// where the toolkit alone would abort the process.
+// Which platform the toolkit is started on. The built program, started where
+// its window cannot open, says why on standard error and ends with status 1,
+// whatever the environment names, where the toolkit alone would abort the
+// process.
 #include "Support.h"
+
+#include "classlib/Platforms.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -77,6 +87,126 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"QT_QPA_PLATFORM", "linuxfb"}},
                     "QT_QPA_PLATFORM is \"linuxfb\"; linuxfb: not a platform this program runs on"},
         Environment{"NoPlatformNamed", {{"QT_QPA_PLATFORM", ";"}}, "QT_QPA_PLATFORM is \";\"; no platform is named"}),
+    CaseName());
+
+// A compositor's socket as Wayland clients find it, in a runtime directory
+// of the test's own: listening, or left behind by a compositor that is gone.
+class CompositorSocket
+{
+public:
+    CompositorSocket(const QString& Path, bool Listening)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = Path.toLocal8Bit();
+        std::memcpy(address.sun_path, path.constData(), path.size() + 1);
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        Ready = ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                (!Listening || ::listen(socket_, 1) == 0);
+    }
+    ~CompositorSocket() { ::close(socket_); }
+    CompositorSocket(const CompositorSocket&) = delete;
+    CompositorSocket& operator=(const CompositorSocket&) = delete;
+
+    bool Ready;
+
+private:
+    int socket_;
+};
+
+enum class Compositor { None, Listening, Gone };
+
+struct Choice
+{
+    const char* Case;
+    const char* Setting;   // QT_QPA_PLATFORM, or nullptr
+    const char* Platforms; // the program's own list
+    Compositor Socket;     // at XDG_RUNTIME_DIR/wayland-0
+    const char* Display;   // WAYLAND_DISPLAY, or nullptr; "<socket>" for the socket's absolute path
+    bool RuntimeDirectory; // whether XDG_RUNTIME_DIR is set
+    bool HandedSocket;     // whether WAYLAND_SOCKET names a socket connected by the compositor
+    const char* Chosen;    // the platform handed to the toolkit, or nullptr when none can start
+    const char* Reason;    // a part of the message when none can
+};
+
+void PrintTo(const Choice& C, std::ostream* Out)
+{
+    *Out << C.Case;
+}
+
+class PlatformChoice : public testing::TestWithParam<Choice>
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : Names)
+            if (const char* value = std::getenv(name))
+                saved_[name] = value;
+        for (const char* name : Names)
+            unsetenv(name);
+    }
+    void TearDown() override
+    {
+        for (const char* name : Names)
+            unsetenv(name);
+        for (const auto& [name, value] : saved_)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    static constexpr const char* Names[] = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR",
+                                            "QT_QPA_PLATFORM"};
+
+private:
+    std::map<std::string, std::string> saved_;
+};
+
+TEST_P(PlatformChoice, IsTheFirstEntryThatCanStart)
+{
+    const Choice& choice = GetParam();
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString socketPath = runtime.filePath(QStringLiteral("wayland-0"));
+    std::optional<CompositorSocket> socket;
+    if (choice.Socket != Compositor::None)
+    {
+        socket.emplace(socketPath, choice.Socket == Compositor::Listening);
+        ASSERT_TRUE(socket->Ready);
+    }
+    if (choice.RuntimeDirectory)
+        setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+    if (choice.Display != nullptr)
+        setenv("WAYLAND_DISPLAY",
+               std::string_view(choice.Display) == "<socket>" ? socketPath.toLocal8Bit().constData() : choice.Display,
+               1);
+    if (choice.HandedSocket)
+        setenv("WAYLAND_SOCKET", "3", 1);
+    if (choice.Setting != nullptr)
+        setenv("QT_QPA_PLATFORM", choice.Setting, 1);
+
+    if (choice.Chosen != nullptr)
+        EXPECT_EQ(StartablePlatform(choice.Platforms), choice.Chosen);
+    else
+    {
+        const std::string message = RaisedMessage([&] { StartablePlatform(choice.Platforms); });
+        EXPECT_NE(message.find(choice.Reason), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlatformChoice,
+    testing::Values(
+        Choice{"SettingWithArgumentsInAnyCase", "bogus;OFFSCREEN:fontengine=freetype", "xcb", Compositor::None, nullptr,
+               false, false, "OFFSCREEN:fontengine=freetype", nullptr},
+        Choice{"OwnListWhenUnset", nullptr, "xcb;minimal", Compositor::None, nullptr, false, false, "minimal", nullptr},
+        Choice{"ListeningCompositor", nullptr, "xcb;wayland", Compositor::Listening, nullptr, true, false, "wayland",
+               nullptr},
+        Choice{"CompositorByAbsolutePath", "wayland-egl", "", Compositor::Listening, "<socket>", false, false,
+               "wayland-egl", nullptr},
+        Choice{"CompositorHandsOverAConnectedSocket", nullptr, "wayland", Compositor::None, nullptr, false, true,
+               "wayland", nullptr},
+        Choice{"SocketOfACompositorThatIsGone", nullptr, "wayland", Compositor::Gone, nullptr, true, false, nullptr,
+               "wayland: the Wayland display \"wayland-0\" cannot be reached"},
+        Choice{"NoListAtAll", nullptr, "", Compositor::None, nullptr, false, false, nullptr, "no platform is named"}),
     CaseName());
 
 } // namespace
