@@ -38,7 +38,7 @@ def window_of(pid):
     return None
 
 window = None
-for _ in range(100):
+for _ in range(300):
     window = window_of(int(sys.argv[1]))
     if window is not None and window.childCount > 0:
         break
