@@ -102,7 +102,9 @@ check_case "100,000 characters" "$("$PYTHON" -c 'print(("abcde\u00a0中文字 " 
 
 mkdir DataXML.xml
 click "$BUTTON"
-check_error_box "a scratch file that cannot be written" "Cannot write $PWD/DataXML.xml: Is a directory"
+# The message names the scratch file in full, as the program sees it: with the
+# physical directory, whatever symbolic links the scratch directory's path has.
+check_error_box "a scratch file that cannot be written" "Cannot write $(pwd -P)/DataXML.xml: Is a directory"
 rmdir DataXML.xml
 check_case "a click after the failed save" "saved" "again"
 
