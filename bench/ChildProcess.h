@@ -39,6 +39,7 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
 inline std::vector<char*> Pointers(std::vector<std::string>& Strings)
 {
     std::vector<char*> pointers;
+    pointers.reserve(Strings.size() + 1);
     for (std::string& text : Strings)
         pointers.push_back(text.data());
     pointers.push_back(nullptr);
