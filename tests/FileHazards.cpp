@@ -160,7 +160,7 @@ long ResidentMegaBytes()
 } // namespace
 
 TWatchdog::TWatchdog(std::string What, int Seconds, long MegaBytes)
-    : thread_([What = std::move(What), Seconds, MegaBytes, start = ResidentMegaBytes()](const std::stop_token& Stop) {
+    : thread_([what = std::move(What), Seconds, MegaBytes, start = ResidentMegaBytes()](const std::stop_token& Stop) {
           const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
           while (!Stop.stop_requested())
           {
@@ -169,7 +169,7 @@ TWatchdog::TWatchdog(std::string What, int Seconds, long MegaBytes)
                                                                                 : nullptr;
               if (failure != nullptr)
               {
-                  std::fprintf(stderr, "FAILED: %s %s\n", What.c_str(), failure);
+                  std::fprintf(stderr, "FAILED: %s %s\n", what.c_str(), failure);
                   std::_Exit(1);
               }
               std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -162,11 +162,11 @@ TEST_F(XMLDocumentTest, TextsAndDocumentsOverLibxml2sDefaultLimitsLoad)
 
 TEST_F(XMLDocumentTest, DeeplyNestedElementsLoad)
 {
-    constexpr int depth = 1'000'000;
+    constexpr int Depth = 1'000'000;
     std::string text;
-    for (int i = 0; i < depth; ++i)
+    for (int i = 0; i < Depth; ++i)
         text += "<a> ";
-    for (int i = 0; i < depth; ++i)
+    for (int i = 0; i < Depth; ++i)
         text += " </a>";
     Load(text);
     EXPECT_EQ(Listing(), std::vector<std::string>{"a:  "}) << "only the innermost text is more than layout";
