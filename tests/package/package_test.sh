@@ -12,7 +12,7 @@ BUILD_TYPE="$2"
 ICON_CHECK="$(realpath "$3")"
 REFERENCE_ICON="$(realpath "$4")"
 HERE="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-query desktop-file-validate apt-get lintian hardening-check \
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog dpkg-query desktop-file-validate apt-get lintian hardening-check \
     appstreamcli rsvg-convert; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -49,6 +49,12 @@ for size in "${ICON_SIZES[@]}"; do FILES+=("./usr/share/icons/hicolor/${size}x$s
 for file in "${FILES[@]}"; do
     grep -qx "$file" <<<"$CONTENTS" || fail "the package lacks $file"
 done
+
+# The changelog's latest entry is this version; lintian does not compare them.
+zcat "$WORK/root/usr/share/doc/dataxml/changelog.gz" >"$WORK/changelog"
+CHANGELOG_VERSION="$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)"
+[ "$CHANGELOG_VERSION" = "$(dpkg-deb -f "$PACKAGE" Version)" ] ||
+    fail "the changelog's latest entry is $CHANGELOG_VERSION, the package $(dpkg-deb -f "$PACKAGE" Version)"
 
 # Its dependencies: the package of every library the program loads, and the
 # platform plugins that Qt loads at run time.
