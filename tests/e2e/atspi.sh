@@ -38,7 +38,8 @@ def window_of(pid):
     return None
 
 window = None
-for _ in range(300):
+deadline = time.monotonic() + 30
+while time.monotonic() < deadline:
     window = window_of(int(sys.argv[1]))
     if window is not None and window.childCount > 0:
         break
