@@ -3,7 +3,7 @@
 #   tidy_check.sh SOURCE_DIR BUILD_DIR
 # Checks each tracked source that BUILD_DIR/compile_commands.json compiles,
 # none of the generated ones, one per core at a time; a source that passed
-# and has not changed since, nor any header, is not checked again.
+# is not checked again until it or a project header it includes changes.
 # Exit status 77 (skipped) when clang-tidy is not installed.
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
@@ -11,23 +11,38 @@ build_dir=$(cd "$2" && pwd)
 command -v clang-tidy >/dev/null || { echo "skipped: clang-tidy is not installed"; exit 77; }
 cd "$source_dir"
 
-# Each compiled source with the key of what its findings depend on: its text,
-# its compile command, every header of the project, the checks and the tool.
-shared=$( (git ls-files -z '*.h' | xargs -0 cat; cat .clang-tidy; clang-tidy --version) | sha256sum | cut -c1-64)
-mapfile -t keyed < <(python3 -c '
-import hashlib, json, os, sys
+# Each compiled source with the key of what its findings depend on: the
+# checks, the tool, its compile command and the project's files that it
+# includes, as the build's dependency file lists them (every header of the
+# project where there is none yet).
+shared=$( (cat .clang-tidy; clang-tidy --version) | sha256sum | cut -c1-64)
+mapfile -t keyed < <(git ls-files -z '*.h' | python3 -c '
+import hashlib, json, os, shlex, sys
 build, source, shared = sys.argv[1:]
-entries = {}
+headers = sorted(sys.stdin.read().split("\0")[:-1])
+
+def included(directory, command):
+    words = shlex.split(command)
+    if "-o" not in words:
+        return headers
+    depfile = os.path.join(directory, words[words.index("-o") + 1] + ".d")
+    if not os.path.isfile(depfile):
+        return headers
+    listed = open(depfile).read().replace("\\\n", " ").split(":", 1)[-1].split()
+    inside = [os.path.relpath(path, source) for path in listed if path.startswith(source + "/")]
+    return sorted(path for path in inside if not path.startswith(os.path.relpath(build, source) + "/"))
+
 for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
     path = os.path.relpath(os.path.join(entry["directory"], entry["file"]), source)
-    command = entry.get("command") or " ".join(entry["arguments"])
-    entries[path] = command
-for path, command in sorted(entries.items()):
-    if not os.path.isfile(path) or path.startswith(".."):
+    command = entry.get("command") or shlex.join(entry["arguments"])
+    if path.startswith("..") or not os.path.isfile(path):
         continue
-    key = hashlib.sha256((shared + command).encode() + open(path, "rb").read()).hexdigest()
-    print(path, key)
-' "$build_dir" "$source_dir" "$shared")
+    key = hashlib.sha256((shared + command).encode())
+    for file in [path] + included(entry["directory"], command):
+        if os.path.isfile(file):
+            key.update(file.encode() + b"\0" + open(file, "rb").read())
+    print(path, key.hexdigest())
+' "$build_dir" "$source_dir" "$shared" | sort -u)
 tracked=$(git ls-files '*.cpp')
 
 # A source whose key passed before is not checked again.
