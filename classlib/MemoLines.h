@@ -14,7 +14,8 @@ class QTextDocument;
 // line of megabytes in one block would take seconds to show. A long line is
 // therefore cut into blocks of at most ChunkLength characters, each after the
 // first marked as continuing the line; a cut falls only between grapheme
-// clusters. On screen a cut shows as one early wrap, and the cursor takes one
+// clusters, so a single cluster longer than that keeps a block of its own
+// length. On screen a cut shows as one early wrap, and the cursor takes one
 // extra step over it.
 //
 // Every block records the line break before it (LF, CR, CR LF or U+2029), and
