@@ -5,19 +5,49 @@
 #include "classlib/XMLDoc.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QString>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Removes Directory once this process has ended, however it ends: a finding
+// aborts it. A child in a session of its own (so that Ctrl+C does not reach
+// it) waits until the pipe that only this process writes to is closed.
+void RemoveAtTheEnd(const std::filesystem::path& Directory)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    if (::fork() == 0)
+    {
+        ::setsid();
+        ::close(ends[1]);
+        char byte = 0;
+        while (::read(ends[0], &byte, 1) != 0)
+        {
+        }
+        ::execlp("rm", "rm", "-rf", Directory.c_str(), nullptr);
+        ::_exit(1);
+    }
+    ::close(ends[0]);
+}
+
+} // namespace
 
 void PrepareFuzzing()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const auto scratch = std::filesystem::temp_directory_path() / ("dataxml-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(scratch);
+    RemoveAtTheEnd(scratch);
     std::filesystem::current_path(scratch);
     Application->Initialize();
 }
@@ -39,12 +69,41 @@ std::string FuzzFormReader(std::string_view Data)
 
 namespace {
 
+// A control character other than tab and the line breaks, U+FFFE, U+FFFF,
+// or half of a surrogate pair without the other half.
 bool XmlCannotHold(const QString& Text)
 {
-    for (const QChar c : Text)
-        if ((c < u'\x20' && c != u'\t' && c != u'\n' && c != u'\r') || c == QChar(0xFFFE) || c == QChar(0xFFFF))
+    for (qsizetype i = 0; i < Text.size(); ++i)
+    {
+        const QChar c = Text[i];
+        if (c.isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate() || (c < u'\x20' && c != u'\t' && c != u'\n' && c != u'\r') || c == QChar(0xFFFE) ||
+                 c == QChar(0xFFFF))
             return true;
+    }
     return false;
+}
+
+// Data as UTF-16 code units (little-endian byte pairs), so that any unit can
+// arrive: a leading U+FEFF, a lone surrogate, U+FDD0.
+QString CodeUnits(std::string_view Data)
+{
+    QString units(static_cast<qsizetype>(Data.size() / 2), Qt::Uninitialized);
+    for (qsizetype i = 0; i < units.size(); ++i)
+        units[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(Data[2 * i]) |
+                                               static_cast<unsigned char>(Data[2 * i + 1]) << 8));
+    return units;
+}
+
+// Replaces the text of Edit by Text as an input method commits it, which
+// takes any code unit, as a user's input can bring it.
+void Enter(TEdit* Edit, const QString& Text)
+{
+    Edit->SetText("");
+    QInputMethodEvent commit;
+    commit.setCommitString(Text);
+    QCoreApplication::sendEvent(Edit->Handle(), &commit);
 }
 
 } // namespace
@@ -52,19 +111,20 @@ bool XmlCannotHold(const QString& Text)
 std::string FuzzRoundTrip(std::string_view Data)
 {
     static const std::unique_ptr<TForm1> form(CreateFromDescription<TForm1>(nullptr));
-    const std::size_t split = std::min(Data.find('\0'), Data.size());
-    form->Edit1->SetText(std::string(Data.substr(0, split)));
-    form->Edit2->SetText(std::string(Data.substr(std::min(split + 1, Data.size()))));
-    // What the edits hold: invalid UTF-8 has become U+FFFD.
-    const QString text1 = QString::fromStdString(form->Edit1->GetText());
-    const QString text2 = QString::fromStdString(form->Edit2->GetText());
+    // The two texts are split at the first U+0000.
+    const QString units = CodeUnits(Data);
+    const qsizetype split = units.contains(QChar(0)) ? units.indexOf(QChar(0)) : units.size();
+    const QString text1 = units.left(split);
+    const QString text2 = units.mid(split + 1);
+    Enter(form->Edit1, text1);
+    Enter(form->Edit2, text2);
 
     std::string failure;
     try
     {
         form->BitBtn1Click(form->BitBtn1);
         QCoreApplication::processEvents();
-        const std::string expected = "L1:" + form->Edit1->GetText() + "\nL2:" + form->Edit2->GetText() + "\n";
+        const std::string expected = "L1:" + text1.toStdString() + "\nL2:" + text2.toStdString() + "\n";
         if (XmlCannotHold(text1) || XmlCannotHold(text2))
             failure = "a character that XML cannot hold was accepted";
         else if (form->Memo2->GetText() != expected)

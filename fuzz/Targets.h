@@ -12,7 +12,8 @@ void PrepareFuzzing();
 // The form-description reader on arbitrary bytes: it builds a form or raises an Exception.
 std::string FuzzFormReader(std::string_view Data);
 
-// A click with arbitrary texts in both edits (split at the first NUL byte):
+// A click with arbitrary texts in both edits, entered as UTF-16 code units
+// (little-endian, split at the first U+0000):
 // the listing equals the texts, or the click raises the error for
 // characters that XML cannot hold. Never a scratch file left.
 std::string FuzzRoundTrip(std::string_view Data);
