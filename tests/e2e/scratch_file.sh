@@ -24,7 +24,8 @@ PROGRAM="$(realpath "$1")"
 start_x_session 1024x768
 start_accessibility_bus
 start_program "$PROGRAM"
-SCRATCH="$PWD/DataXML.xml"
+# The program names the file under the directory that getcwd gives, without symbolic links.
+SCRATCH="$(pwd -P)/DataXML.xml"
 
 # What stands under a name, without following a link: its kind, link target or bytes.
 state_of() {
