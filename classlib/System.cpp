@@ -1,14 +1,12 @@
 #include "classlib/System.h"
 
+#include "classlib/Utf8.h"
+
 #include <QString>
-#include <QStringDecoder>
 
 std::u16string ToWideString(std::string_view Text)
 {
-    // A leading U+FEFF is text like any other, not a byte-order mark to drop.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return QString(decoder(QByteArrayView(Text.data(), static_cast<qsizetype>(Text.size())))).toStdU16String();
+    return QStringFromUtf8(Text).toStdU16String();
 }
 
 namespace {

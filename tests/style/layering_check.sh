@@ -11,11 +11,12 @@ build_dir=${2:-}
 cd "$source_dir"
 
 # The class library's units, each with the units it may include. The
-# controls' helpers (Utf8, MemoLines) sit under the controls and the forms'
-# helper (Platforms) under the forms. The XML units sit beside the controls
+# text conversion (Utf8) sits under everything, the controls' helper
+# (MemoLines) under the controls and the forms' helper (Platforms) under the
+# forms. The XML units sit beside the controls
 # and forms; the form reader and its table of component classes are on top.
 declare -A may_include=(
-    [System]=""
+    [System]="Utf8"
     [Utf8]=""
     [Files]="System"
     [Components]="System Files"
