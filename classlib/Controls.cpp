@@ -1,17 +1,15 @@
 #include "classlib/Controls.h"
 
+#include "classlib/LineEditor.h"
 #include "classlib/MemoLines.h"
 #include "classlib/Utf8.h"
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
-
-#include <limits>
 
 namespace {
 
@@ -153,14 +151,11 @@ void TLabel::FitToCaption()
 
 // --- TEdit ------------------------------------------------------------------
 
-TEdit::TEdit(TComponent* Owner) : TControl(Owner, new QLineEdit)
-{
-    edit()->setMaxLength(std::numeric_limits<int>::max());
-}
+TEdit::TEdit(TComponent* Owner) : TControl(Owner, new TLineEditor) {}
 
-QLineEdit* TEdit::edit() const
+TLineEditor* TEdit::edit() const
 {
-    return static_cast<QLineEdit*>(Handle());
+    return static_cast<TLineEditor*>(Handle());
 }
 
 std::string TEdit::GetText() const

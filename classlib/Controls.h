@@ -11,7 +11,7 @@
 #include <string>
 
 class QLabel;
-class QLineEdit;
+class TLineEditor;
 class TMemoEditor;
 class QPushButton;
 
@@ -102,7 +102,7 @@ public:
     void SetText(const std::string& Text);
 
 private:
-    QLineEdit* edit() const;
+    TLineEditor* edit() const;
 };
 
 // A push button that reports its clicks through OnClick.
