@@ -477,7 +477,8 @@ qsizetype TLineEditor::step(qsizetype Position, bool Forward, QTextLayout::Curso
 
 qsizetype TLineEditor::positionAt(int X) const
 {
-    ensureRun();
+    // The text as the next paint shows it, which is what the user points at.
+    scrollToCursor();
     const int x = X - (lineRect().x() - hscroll_);
     return std::min(runEnd_, runStart_ + layout_.lineAt(0).xToCursor(x));
 }

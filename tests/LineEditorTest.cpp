@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 constexpr QSize EditSize(105, 21);
@@ -201,6 +203,7 @@ struct Keys
     QString Text;
     QString Typed; // what a press of Type types
     std::vector<QKeyCombination> Presses;
+    std::function<void(QWidget*)> Mouse = {}; // after the presses
 };
 
 void PrintTo(const Keys& K, std::ostream* Out)
@@ -230,6 +233,11 @@ protected:
                 QTest::keyClicks(E, GetParam().Typed);
             else
                 QTest::keyClick(E, press.key(), press.keyboardModifiers());
+        }
+        if (GetParam().Mouse)
+        {
+            E->repaint(); // the pointer goes where the user sees the text
+            GetParam().Mouse(E);
         }
         const QString text = E->text();
         const auto fromNearerEnd = [&](qsizetype Position) {
@@ -293,6 +301,44 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"DeleteTakesAWholeCluster", LongClusters, "", {Key_Home, Key_Delete, Key_Delete}},
         Keys{"RightToLeftArrows", LongHebrew, "", {Key_Home, Key_Left, Key_Left, Shift | Key_Left}},
         Keys{"RightToLeftWords", LongHebrew, "x", {Ctrl | Key_Right, Ctrl | Shift | Key_Right, Type}}),
+    [](const testing::TestParamInfo<Keys>& Info) { return std::string(Info.param.Case); });
+
+// The mouse, at the end of the text and at its start.
+const QPoint Left(8, 10), Middle(50, 10), Right(95, 10);
+
+INSTANTIATE_TEST_SUITE_P(
+    Mouse, SameKeys,
+    testing::Values(
+        Keys{"ClickAtTheEnd", LongWords, "", {}, [](QWidget* E) { QTest::mouseClick(E, Qt::LeftButton, {}, Middle); }},
+        Keys{"ClickAtTheStart",
+             LongWords,
+             "",
+             {Key_Home},
+             [](QWidget* E) { QTest::mouseClick(E, Qt::LeftButton, {}, Middle); }},
+        Keys{"ShiftClickSelects",
+             LongWords,
+             "",
+             {Key_Home},
+             [](QWidget* E) { QTest::mouseClick(E, Qt::LeftButton, Qt::ShiftModifier, Right); }},
+        Keys{"DragSelects",
+             LongWords,
+             "",
+             {},
+             [](QWidget* E) {
+                 QTest::mousePress(E, Qt::LeftButton, {}, Right);
+                 QTest::mouseMove(E, Left);
+                 QTest::mouseRelease(E, Qt::LeftButton, {}, Left);
+             }},
+        Keys{"DoubleClickSelectsAWord",
+             LongWords,
+             "",
+             {Key_Home},
+             [](QWidget* E) { QTest::mouseDClick(E, Qt::LeftButton, {}, Middle); }},
+        Keys{"DoubleClickInClusters",
+             LongClusters,
+             "",
+             {},
+             [](QWidget* E) { QTest::mouseDClick(E, Qt::LeftButton, {}, Middle); }}),
     [](const testing::TestParamInfo<Keys>& Info) { return std::string(Info.param.Case); });
 
 } // namespace
