@@ -21,15 +21,17 @@ declare -A may_include=(
     [Files]="System"
     [Components]="System Files"
     [MemoLines]="Utf8"
-    [Controls]="System Utf8 Files Components MemoLines"
+    [LineEditor]="Utf8"
+    [Controls]="System Utf8 Files Components MemoLines LineEditor"
     [Platforms]="System"
-    [Forms]="System Utf8 Files Components MemoLines Controls Platforms"
+    [Forms]="System Utf8 Files Components MemoLines LineEditor Controls Platforms"
     [XmlParsing]=""
     [XMLEncoding]="System"
     [XMLDoc]="System Files Components XmlParsing XMLEncoding"
-    [ComponentClasses]="System Utf8 Files Components MemoLines Controls Platforms Forms XmlParsing XMLEncoding XMLDoc"
-    [FormReader]="System Utf8 Files Components MemoLines Controls Platforms Forms XmlParsing XMLEncoding XMLDoc
-                  ComponentClasses"
+    [ComponentClasses]="System Utf8 Files Components MemoLines LineEditor Controls Platforms Forms XmlParsing XMLEncoding
+                        XMLDoc"
+    [FormReader]="System Utf8 Files Components MemoLines LineEditor Controls Platforms Forms XmlParsing XMLEncoding
+                  XMLDoc ComponentClasses"
 )
 # Above the class library: the main form, then the process entry.
 tier() {
