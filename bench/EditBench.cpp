@@ -108,6 +108,7 @@ void TimeIdleSeconds(benchmark::State& State, QWidget* Edit, const QString& Text
     double cpu = 0;
     for (auto _ : State)
     {
+        ProcessEventsAndPaint(); // what is left of the paste, so that only blinks are counted
         paints.Reset();
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
