@@ -15,6 +15,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -51,8 +52,10 @@ struct PlainEdit
 };
 
 // Times a keystroke at the end of Edit's text, until it is painted; a
-// Backspace after each, untimed, keeps the text as it was.
-void TimeKeystrokes(benchmark::State& State, QWidget* Edit, const QString& Text)
+// Backspace after each, untimed, keeps the text as it was. Length tells
+// the length of the edit's text, to check that the key typed a character.
+void TimeKeystrokes(benchmark::State& State, QWidget* Edit, const QString& Text,
+                    const std::function<qsizetype()>& Length)
 {
     PasteInto(Edit, Text);
     PaintCounter paints({Edit});
@@ -62,10 +65,11 @@ void TimeKeystrokes(benchmark::State& State, QWidget* Edit, const QString& Text)
         const Stopwatch clock;
         KeyClick(Edit, Qt::Key_X);
         State.SetIterationTime(clock.Seconds());
+        const bool typed = Length() == Text.size() + 1;
         KeyClick(Edit, Qt::Key_Backspace);
-        if (!paints.AllPainted(2))
+        if (!typed || !paints.AllPainted(2))
         {
-            State.SkipWithError("the keystroke was not painted");
+            State.SkipWithError("the keystroke did not type a character and paint it");
             return;
         }
     }
@@ -75,7 +79,8 @@ void BM_Keystroke_Dataxml(benchmark::State& State)
 {
     const auto form = ShownForm1();
     const QString text = QString::fromStdString(Value(0, LongText));
-    TimeKeystrokes(State, form->Edit1->Handle(), text);
+    TimeKeystrokes(State, form->Edit1->Handle(), text,
+                   [&] { return static_cast<qsizetype>(form->Edit1->GetText().size()); });
     if (form->Edit1->GetText() != text.toStdString())
         State.SkipWithError("the edit does not hold its text");
 }
@@ -85,7 +90,7 @@ void BM_Keystroke_PlainQt(benchmark::State& State)
 {
     PlainEdit plain;
     const QString text = QString::fromStdString(Value(0, 1000));
-    TimeKeystrokes(State, plain.edit, text);
+    TimeKeystrokes(State, plain.edit, text, [&] { return plain.edit->text().size(); });
     if (plain.edit->text() != text)
         State.SkipWithError("the edit does not hold its text");
 }
