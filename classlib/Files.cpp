@@ -46,6 +46,9 @@ struct TWrittenFile
     dev_t Device;
     ino_t Inode;
     off_t Size;
+    // Any write or change of the file's names moves its change time, even a
+    // rewrite that keeps its size.
+    timespec Changed;
 };
 
 // The files that SaveToFile wrote and DeleteFileA has not removed, by full name.
@@ -87,7 +90,8 @@ bool IsSameFile(const struct stat& Status, const TWrittenFile& File)
 
 bool HoldsAsWritten(const struct stat& Status, const TWrittenFile& File)
 {
-    return S_ISREG(Status.st_mode) && IsSameFile(Status, File) && Status.st_size == File.Size;
+    return S_ISREG(Status.st_mode) && IsSameFile(Status, File) && Status.st_size == File.Size &&
+           Status.st_ctim.tv_sec == File.Changed.tv_sec && Status.st_ctim.tv_nsec == File.Changed.tv_nsec;
 }
 
 [[noreturn]] void RaiseReplaced(const std::string& FullName)
@@ -190,13 +194,15 @@ void SaveToFile(const std::string& Name, std::string_view Bytes)
     {
     };
     int error = WriteAll(file.Descriptor(), Bytes);
-    if (error == 0 && ::fstat(file.Descriptor(), &status) != 0)
-        error = errno;
     if (error == 0)
         error = file.Place(Name);
+    // After the placing, which moves the file's change time.
+    if (error == 0 && ::fstat(file.Descriptor(), &status) != 0)
+        error = errno;
     if (error != 0)
         RaiseCannotWrite(fullName, std::strerror(error));
-    WrittenFiles().insert_or_assign(fullName, TWrittenFile{file.Take(), status.st_dev, status.st_ino, status.st_size});
+    WrittenFiles().insert_or_assign(
+        fullName, TWrittenFile{file.Take(), status.st_dev, status.st_ino, status.st_size, status.st_ctim});
     if (AfterSaveHook())
         AfterSaveHook()(Name);
 }

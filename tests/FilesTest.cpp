@@ -29,19 +29,6 @@ std::set<std::string> Entries(const fs::path& Directory)
     return names;
 }
 
-std::string Failure(const std::function<void()>& Action)
-{
-    try
-    {
-        Action();
-    }
-    catch (const Exception& E)
-    {
-        return E.Message();
-    }
-    return "no exception";
-}
-
 using SaveToFileTest = ScratchDirectoryTest;
 
 TEST_F(SaveToFileTest, WritesTheBytesToANewFileForItsOwnerOnly)
@@ -82,7 +69,7 @@ TEST_P(SaveRefusal, RaisesAndLeavesEveryNameAsItWas)
     const std::set<std::string> entries = Entries(Directory);
 
     const TWatchdog watchdog(GetParam().Case);
-    EXPECT_EQ(Failure([] { SaveToFile("DataXML.xml", Record); }), ExpectedMessage(GetParam().Message, Directory));
+    EXPECT_EQ(RaisedMessage([] { SaveToFile("DataXML.xml", Record); }), ExpectedMessage(GetParam().Message, Directory));
     EXPECT_EQ(StateOf("DataXML.xml"), name);
     for (std::size_t i = 0; i < watched.size(); ++i)
         EXPECT_EQ(StateOf(watched[i]), others[i]) << watched[i];
@@ -107,7 +94,7 @@ TEST_F(SaveToFileTest, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
     fs::permissions("DataXML.xml", fs::perms::all);
     {
         const TWithoutWriteAccess unwritable;
-        EXPECT_EQ(Failure([] { SaveToFile("DataXML.xml", Record); }),
+        EXPECT_EQ(RaisedMessage([] { SaveToFile("DataXML.xml", Record); }),
                   "Cannot write " + (Directory / "DataXML.xml").string() + ": Permission denied");
     }
     EXPECT_EQ(ReadFileBytes("DataXML.xml"), "the user's data");
@@ -123,7 +110,7 @@ TEST_F(SaveToFileTest, AFailedWriteChangesNothing)
     const rlimit small{8, previous.rlim_max};
     const auto signal = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &small);
-    const std::string failure = Failure([] { SaveToFile("DataXML.xml", Record); });
+    const std::string failure = RaisedMessage([] { SaveToFile("DataXML.xml", Record); });
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, signal);
     EXPECT_EQ(failure, "Cannot write " + (Directory / "DataXML.xml").string() + ": File too large");
@@ -162,11 +149,11 @@ protected:
 TEST_P(AfterTheSave, AFileInTheSavedFilesPlaceIsReportedAndKept)
 {
     const TWatchdog watchdog(GetParam().Case);
-    EXPECT_EQ(Failure([] { FileExists("DataXML.xml"); }), replaced);
-    EXPECT_EQ(Failure([] { ReadWholeFile("DataXML.xml"); }), replaced);
+    EXPECT_EQ(RaisedMessage([] { FileExists("DataXML.xml"); }), replaced);
+    EXPECT_EQ(RaisedMessage([] { ReadWholeFile("DataXML.xml"); }), replaced);
     TXMLDocument document(nullptr);
     document.SetFileName(u"DataXML.xml");
-    EXPECT_EQ(Failure([&] { document.SetActive(true); }), replaced);
+    EXPECT_EQ(RaisedMessage([&] { document.SetActive(true); }), replaced);
     EXPECT_FALSE(document.GetActive());
     if (GetParam().SameFile)
     {
@@ -188,6 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
                              }},
                     Intruder{"Removed", [] { fs::remove("DataXML.xml"); }},
                     Intruder{"WrittenInto", [] { std::ofstream("DataXML.xml", std::ios::app) << "<!-- more -->"; },
+                             true},
+                    Intruder{"RewrittenInPlaceToTheSameSize",
+                             [] {
+                                 std::fstream file("DataXML.xml", std::ios::in | std::ios::out);
+                                 file << "<Data><Evil>x</Evil></Data>";
+                             },
                              true},
                     Intruder{"ALinkToTheSavedFile",
                              [] {
@@ -220,7 +213,7 @@ TEST_P(Reader, RefusesWhatIsNotARegularFileAtOnce)
 {
     GetParam().Arrange();
     const TWatchdog watchdog(GetParam().Case);
-    EXPECT_EQ(Failure([] { ReadWholeFile("DataXML.xml"); }), "Cannot read DataXML.xml: it is not a regular file");
+    EXPECT_EQ(RaisedMessage([] { ReadWholeFile("DataXML.xml"); }), "Cannot read DataXML.xml: it is not a regular file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Reader,
