@@ -34,7 +34,7 @@ private:
 };
 
 // Input taken by one call of the converter: the most, and the least after a
-// character that it could not convert. Its output is at most twice as long.
+// character that it could not convert. Big5 output is at most twice as long.
 constexpr std::size_t ChunkSize = 512;
 constexpr std::size_t SmallChunkSize = 8;
 
@@ -121,6 +121,8 @@ std::string EncodeXmlText(std::string_view Text, const std::string& Encoding)
             chunk = std::min(chunk * 2, ChunkSize);
             continue;
         }
+        if (error == E2BIG)
+            continue; // a wide encoding filled the buffer; the rest goes on in the next round
         chunk = SmallChunkSize;
         // The converter stopped at a character that the encoding lacks.
         if (error != EILSEQ)

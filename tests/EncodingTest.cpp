@@ -91,6 +91,17 @@ TEST(EncodeXmlText, EveryCharacterComesBackThroughLibxml2)
     EXPECT_TRUE(ParsedContent(document) == text) << "some character did not survive the round trip";
 }
 
+TEST(EncodeXmlText, WritesEncodingsWiderThanTwiceUtf8)
+{
+    // Four bytes a character, more than the converter's buffer holds for a chunk.
+    EXPECT_EQ(EncodeXmlText(std::string(600, 'a'), "UTF-32LE"), [] {
+        std::string expected;
+        for (int i = 0; i < 600; ++i)
+            expected.append("a\0\0\0", 4);
+        return expected;
+    }());
+}
+
 TEST(EncodeXmlText, RejectsUnknownEncodingsAndInvalidText)
 {
     EXPECT_THROW(EncodeXmlText("x", "no-such-encoding"), Exception);
@@ -113,9 +124,8 @@ TEST(TextConversion, KeepsAnUnpairedSurrogateInItsThreeByteForm)
     EXPECT_EQ(ToSystemString(low), "\xED\xB8\x80"
                                    "b");
     EXPECT_EQ(ToSystemString(pair), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(ToSystemString(low + high), "\xED\xB8\x80"
-                                          "ba\xED\xA0\xBD")
-        << "a low before a high pairs with nothing";
+    const std::u16string lowThenHigh = {char16_t(0xDE00), char16_t(0xD83D)};
+    EXPECT_EQ(ToSystemString(lowThenHigh), "\xED\xB8\x80\xED\xA0\xBD") << "a low before a high pairs with nothing";
 }
 
 } // namespace
