@@ -18,6 +18,13 @@ QString ToQString(const std::string& Text)
     return QStringFromUtf8(Text);
 }
 
+// The 8-bit form of a widget's text, which keeps an unpaired surrogate for the
+// caller to find instead of turning it into a question mark.
+std::string ToStdString(const QString& Text)
+{
+    return ToSystemString(std::u16string_view(QStringView(Text).utf16(), static_cast<std::size_t>(Text.size())));
+}
+
 } // namespace
 
 // The memo's editor: a plain-text editor whose text is held by TMemoLines,
@@ -160,8 +167,7 @@ TLineEditor* TEdit::edit() const
 
 std::string TEdit::GetText() const
 {
-    const QString text = edit()->text();
-    return ToSystemString(std::u16string_view(QStringView(text).utf16(), static_cast<std::size_t>(text.size())));
+    return ToStdString(edit()->text());
 }
 
 void TEdit::SetText(const std::string& Text)
@@ -211,7 +217,7 @@ int TStrings::Count() const
 
 std::string TStrings::Strings(int Index) const
 {
-    return editor_->Lines().Line(Index).toStdString();
+    return ToStdString(editor_->Lines().Line(Index));
 }
 
 // --- TMemo ------------------------------------------------------------------
@@ -231,5 +237,5 @@ void TMemo::SetName(std::string Name)
 
 std::string TMemo::GetText() const
 {
-    return editor()->Lines().Text().toStdString();
+    return ToStdString(editor()->Lines().Text());
 }
