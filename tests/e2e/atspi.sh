@@ -7,13 +7,8 @@
 set -euo pipefail
 
 HERE="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
-# The accessibility bus lives on a session bus of the test's own. The script
-# runs itself again inside it before the session's scratch directory is made,
-# which the exec would leave behind.
-if [ -z "${ATSPI_BUS:-}" ]; then
-    command -v dbus-run-session >/dev/null || { echo "skipped: dbus-run-session is not installed"; exit 77; }
-    ATSPI_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
-fi
+# The accessibility bus lives on a session bus of the test's own.
+source "$HERE/session_bus.sh" "$@"
 source "$HERE/x_session.sh"
 require_tools Xvfb openbox xdotool xprop dbus-send "$PYTHON"
 "$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "skipped: the AT-SPI bindings are not installed"; exit 77; }

@@ -7,13 +7,9 @@
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
 
-# The accessibility bus lives on a session bus of the test's own.
-if [ -z "${END_TO_END_BUS:-}" ]; then
-    command -v dbus-run-session >/dev/null || { echo "skipped: dbus-run-session is not installed"; exit 77; }
-    END_TO_END_BUS=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
-fi
-
 HERE="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
+# The accessibility bus lives on a session bus of the test's own.
+source "$HERE/session_bus.sh" "$@"
 source "$HERE/x_session.sh"
 require_tools Xvfb openbox xdotool xclip xwininfo xprop dbus-send dbus-update-activation-environment "$PYTHON"
 "$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "skipped: the AT-SPI bindings are not installed"; exit 77; }
