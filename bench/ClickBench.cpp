@@ -4,10 +4,10 @@
 #include "Unit1.h"
 #include "UserActions.h"
 #include "classlib/FormReader.h"
+#include "classlib/LineEditor.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iconv.h>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -199,10 +198,11 @@ QPlainTextEdit* NewMemo(QWidget* Parent)
     return memo;
 }
 
-QLineEdit* NewEdit(const char* Text, QWidget* Parent)
+// The program's own edit widget, so that the floor repaints what the program does.
+TLineEditor* NewEdit(const char* Text, QWidget* Parent)
 {
-    auto* edit = new QLineEdit(Text, Parent);
-    edit->setMaxLength(std::numeric_limits<int>::max());
+    auto* edit = new TLineEditor(Parent);
+    edit->setText(Text);
     return edit;
 }
 
@@ -211,11 +211,11 @@ struct DirectForm
     QWidget window;
     QLabel* label1 = new QLabel("Label1", &window);
     QLabel* label2 = new QLabel("Label2", &window);
-    QLineEdit* edit1 = NewEdit("Edit1", &window);
+    TLineEditor* edit1 = NewEdit("Edit1", &window);
     QPushButton* button = new QPushButton("BitBtn1", &window);
     QPlainTextEdit* memo1 = NewMemo(&window);
     QPlainTextEdit* memo2 = NewMemo(&window);
-    QLineEdit* edit2 = NewEdit("Edit2", &window);
+    TLineEditor* edit2 = NewEdit("Edit2", &window);
 
     DirectForm()
     {
