@@ -4,6 +4,7 @@
 #include "classlib/MemoLines.h"
 #include "classlib/Utf8.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -68,6 +69,18 @@ protected:
             return;
         }
         QPlainTextEdit::keyPressEvent(Event);
+    }
+
+    // What an input method commits goes in as pasted text does; its pre-edit
+    // text stays Qt's to show.
+    void inputMethodEvent(QInputMethodEvent* Event) override
+    {
+        if (isReadOnly() || Event->commitString().isEmpty() || Event->replacementLength() != 0)
+            return QPlainTextEdit::inputMethodEvent(Event);
+        InsertAtCursor(Event->commitString());
+        QInputMethodEvent preedit(Event->preeditString(), Event->attributes());
+        QPlainTextEdit::inputMethodEvent(&preedit);
+        Event->accept();
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -312,6 +313,20 @@ TEST_F(Memo, UndoAndRedoOfAPasteKeepALongLineWhole)
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Form->Memo2->GetText(), longLine);
     EXPECT_EQ(Form->Memo2->Lines->Count(), 1);
+}
+
+TEST_F(Memo, TextAnInputMethodCommitsKeepsItsLinesAndCharacters)
+{
+    const std::string longLine = Letters(2500, 'A');
+    QWidget* editor = Form->Memo1->Handle();
+    editor->setFocus();
+    QInputMethodEvent composing(QStringLiteral("pre"), {});
+    QApplication::sendEvent(editor, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromStdString("a\xEF\xB7\x90" + longLine + "\r\nb")); // U+FDD0, CR LF
+    QApplication::sendEvent(editor, &commit);
+    EXPECT_EQ(Form->Memo1->GetText(), "a\xEF\xB7\x90" + longLine + "\r\nb");
+    EXPECT_EQ(Form->Memo1->Lines->Count(), 2);
 }
 
 TEST_F(Memo, TextTypedNextToAReservedCharacterIsKeptAsTyped)
