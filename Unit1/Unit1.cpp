@@ -45,6 +45,13 @@ bool IsSurrogate(std::string_view Text)
     return Text.size() >= 3 && Text[0] == '\xED' && (static_cast<unsigned char>(Text[1]) & 0xE0) == 0xA0;
 }
 
+// True for a byte that stands for itself in character data: neither markup,
+// nor a control, nor the first byte of a character that needs a closer look.
+bool StandsForItself(unsigned char Byte)
+{
+    return Byte >= 0x20 && Byte != '&' && Byte != '<' && Byte != '>' && Byte != 0xE2 && Byte != 0xED && Byte != 0xEF;
+}
+
 // The text of Edit as XML character data, so that any text is stored as typed:
 // markup characters become entity references, and line breaks character
 // references, which also keeps the record document at five lines. Raises for
@@ -54,9 +61,13 @@ std::string CharacterData(const TEdit& Edit)
     const std::string text = Edit.GetText();
     std::string data;
     data.reserve(text.size());
+    std::size_t plain = 0; // the start of the bytes that stand for themselves, not yet copied
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const auto byte = static_cast<unsigned char>(text[i]);
+        if (StandsForItself(byte))
+            continue;
+        data.append(text, plain, i - plain);
         const std::string_view rest = std::string_view(text).substr(i);
         if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
             RaiseUnstorable(Edit, byte);
@@ -82,7 +93,9 @@ std::string CharacterData(const TEdit& Edit)
             else
                 data += text[i];
         }
+        plain = i + 1;
     }
+    data.append(text, plain);
     return data;
 }
 
