@@ -135,11 +135,12 @@ private:
     {
         const qsizetype start = Text.size();
         Text += Run;
-        for (qsizetype i = start; i < Text.size(); ++i)
-            if (IsReserved(Text[i]))
+        // Read through the view: indexing the string would check for sharing at every character.
+        for (qsizetype i = 0; i < Run.size(); ++i)
+            if (IsReserved(Run[i]))
             {
-                StandIns.emplace_back(i, Text[i]);
-                Text[i] = StandIn;
+                StandIns.emplace_back(start + i, Run[i]);
+                Text[start + i] = StandIn;
             }
     }
 

@@ -34,7 +34,7 @@ std::string ToSystemString(std::u16string_view Text)
     std::size_t run = 0;
     for (std::size_t i = 0; i < Text.size(); ++i)
     {
-        if (!IsUnpairedSurrogate(Text, i))
+        if ((Text[i] & 0xF800) != 0xD800 || !IsUnpairedSurrogate(Text, i))
             continue;
         AppendUtf8(text, Text.substr(run, i - run));
         const char16_t unit = Text[i];
