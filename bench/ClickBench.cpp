@@ -1,8 +1,8 @@
 // The click cycle: through the class library against the same work written
 // directly with Qt and libxml2, and its growth with the values' length.
-#include "RatioReporter.h"
 #include "Unit1.h"
 #include "UserActions.h"
+#include "WidgetBenchMain.h"
 #include "classlib/FormReader.h"
 #include "classlib/LineEditor.h"
 
@@ -319,25 +319,14 @@ BENCHMARK(BM_ClickGrowth)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "dataxml-bench";
-    std::filesystem::create_directories(scratch);
-    std::filesystem::current_path(scratch);
-    Application->Initialize();
-
-    benchmark::Initialize(&argc, argv);
-    if (argc > 1)
-        return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;
-    RatioReporter reporter({
-        {"BM_Click", "BM_ClickFloor", 1.3},
-        {"BM_ClickFromEdit1/bytes:0/manual_time", "BM_ClickFromEdit1Floor/bytes:0/manual_time", 1.3},
-        {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1Floor/bytes:1048576/manual_time", 1.3},
-        {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1/bytes:102400/manual_time", 10},
-        {"BM_ClickGrowth/shape:0/bytes:1048576", "BM_ClickGrowth/shape:0/bytes:102400", 12},
-        {"BM_ClickGrowth/shape:1/bytes:1048576", "BM_ClickGrowth/shape:1/bytes:102400", 12},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool met = reporter.PrintRatios();
-    benchmark::Shutdown();
-    return met ? 0 : 1;
+    return RunWidgetBenchmarks(
+        argc, argv,
+        {
+            {"BM_Click", "BM_ClickFloor", 1.3},
+            {"BM_ClickFromEdit1/bytes:0/manual_time", "BM_ClickFromEdit1Floor/bytes:0/manual_time", 1.3},
+            {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1Floor/bytes:1048576/manual_time", 1.3},
+            {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1/bytes:102400/manual_time", 10},
+            {"BM_ClickGrowth/shape:0/bytes:1048576", "BM_ClickGrowth/shape:0/bytes:102400", 12},
+            {"BM_ClickGrowth/shape:1/bytes:1048576", "BM_ClickGrowth/shape:1/bytes:102400", 12},
+        });
 }

@@ -1,9 +1,9 @@
 // The edit with a long text in it, as a user has it after pasting: a
 // keystroke at its end, and the cost of leaving it alone with the cursor
 // blinking. The floors are a plain Qt line edit with a short text.
-#include "RatioReporter.h"
 #include "Unit1.h"
 #include "UserActions.h"
+#include "WidgetBenchMain.h"
 #include "classlib/FormReader.h"
 
 #include <QApplication>
@@ -147,21 +147,10 @@ BENCHMARK(BM_Idle_PlainQt)->Name("BM_Idle/plain_qt_5")->Iterations(1)->Unit(benc
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "dataxml-bench";
-    std::filesystem::create_directories(scratch);
-    std::filesystem::current_path(scratch);
-    Application->Initialize();
-
-    benchmark::Initialize(&argc, argv);
-    if (argc > 1)
-        return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;
-    RatioReporter reporter({
-        {"BM_Keystroke/dataxml_1MB/manual_time", "BM_Keystroke/plain_qt_1000/manual_time", 2},
-        {"BM_Idle/dataxml_1MB/iterations:1", "BM_Idle/plain_qt_5/iterations:1", 0, "cpu_ms_per_s", 0, 10},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool met = reporter.PrintRatios();
-    benchmark::Shutdown();
-    return met ? 0 : 1;
+    return RunWidgetBenchmarks(
+        argc, argv,
+        {
+            {"BM_Keystroke/dataxml_1MB/manual_time", "BM_Keystroke/plain_qt_1000/manual_time", 2},
+            {"BM_Idle/dataxml_1MB/iterations:1", "BM_Idle/plain_qt_5/iterations:1", 0, "cpu_ms_per_s", 0, 10},
+        });
 }
