@@ -99,6 +99,16 @@ bool HoldsAsWritten(const struct stat& Status, const TWrittenFile& File)
     throw Exception(FullName + " was replaced or removed after it was saved");
 }
 
+// Raises unless Name still holds Written, the file as SaveToFile left it.
+void RequireAsWritten(const std::string& Name, const std::string& FullName, const TWrittenFile& Written)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(Name.c_str(), &status) != 0 || !HoldsAsWritten(status, Written))
+        RaiseReplaced(FullName);
+}
+
 [[noreturn]] void RaiseCannotWrite(const std::string& FullName, const std::string& Reason)
 {
     throw Exception("Cannot write " + FullName + ": " + Reason);
@@ -209,16 +219,15 @@ void SaveToFile(const std::string& Name, std::string_view Bytes)
 
 bool FileExists(const std::string& Name)
 {
-    struct stat status
-    {
-    };
     const std::string fullName = FullName(Name);
     if (const TWrittenFile* written = FindWritten(fullName))
     {
-        if (::lstat(Name.c_str(), &status) != 0 || !HoldsAsWritten(status, *written))
-            RaiseReplaced(fullName);
+        RequireAsWritten(Name, fullName, *written);
         return true;
     }
+    struct stat status
+    {
+    };
     return ::stat(Name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
@@ -231,10 +240,7 @@ std::string ReadWholeFile(const std::string& Name)
     };
     // Checked before opening as well: opening a pipe or a device could block or act.
     if (written != nullptr)
-    {
-        if (::lstat(Name.c_str(), &status) != 0 || !HoldsAsWritten(status, *written))
-            RaiseReplaced(fullName);
-    }
+        RequireAsWritten(Name, fullName, *written);
     else if (::stat(Name.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
         RaiseCannotRead(Name, "it is not a regular file");
     const TFileDescriptor file(
