@@ -1,32 +1,30 @@
 #include "classlib/FormReader.h"
 
 #include "classlib/ComponentClasses.h"
-#include "classlib/XmlParsing.h"
 
 #include <QFile>
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include <QXmlStreamReader>
 
 #include <set>
 #include <variant>
 
 namespace {
 
-std::string_view NameOf(const xmlChar* Name)
-{
-    return reinterpret_cast<const char*>(Name);
-}
-
-// Builds a form from its description. Whatever goes wrong raises a plain
-// Exception; the reader keeps track of where it stands, so that ReadForm can
-// say where in the description the fault is.
+// Builds a form from its description. The description is small and the
+// program's own, so Qt's stream reader reads it: libxml2 then stays unused
+// until the XML document component reads a document. Whatever goes wrong
+// raises a plain Exception; the reader keeps track of where it stands, so
+// that ReadForm can say where in the description the fault is.
 class Reader
 {
 public:
-    Reader(TForm& Form, const TPublished& Published) : form_(Form), published_(Published) {}
+    Reader(TForm& Form, const TPublished& Published, std::string_view Description)
+        : form_(Form), published_(Published),
+          xml_(QByteArray::fromRawData(Description.data(), static_cast<qsizetype>(Description.size())))
+    {
+    }
 
-    void Read(std::string_view Description, const std::string& Source);
+    void Read();
 
     // Where the reader stands: the line, when known, and the property being set.
     std::string Place() const
@@ -36,27 +34,69 @@ public:
     }
 
 private:
-    void SetProperties(TComponent& Component, const std::string& ClassName, const TPropertyTable& Properties,
-                       const xmlNode* Element);
-    void ReadComponent(const xmlNode* Element);
-    void ReadRoot(const xmlNode* Root);
+    QXmlStreamReader::TokenType Next();
+    std::string ElementName() const;
+    void SetProperties(TComponent& Component, const std::string& ClassName, const TPropertyTable& Properties);
+    void ReadComponent();
+    void ReadComponents();
+    void ReadRoot();
     const TPublishedField& FieldFor(const std::string& Name) const;
     TNotifyEvent Handler(const std::string& Name) const;
-    std::string Attribute(const xmlNode* Element, const char* Name) const;
+    std::string Attribute(const char* Name) const;
 
     TForm& form_;
     const TPublished& published_;
+    QXmlStreamReader xml_;
+    long tokenLine_ = 0; // the line on which the current token begins
     long line_ = 0;
     std::string property_;
     std::set<std::string> assigned_;
 };
 
-std::string Reader::Attribute(const xmlNode* Element, const char* Name) const
+// The next token that carries meaning: blank text, comments and processing
+// instructions are layout. Raises when the description does not parse, and
+// at a document type declaration: nothing in the format needs one, and
+// refusing it keeps entity expansion out.
+QXmlStreamReader::TokenType Reader::Next()
 {
-    const TXmlPtr<xmlChar> value(xmlGetNoNsProp(Element, reinterpret_cast<const xmlChar*>(Name)));
-    if (!value)
-        throw Exception("<" + std::string(NameOf(Element->name)) + "> has no " + Name + " attribute");
-    return reinterpret_cast<const char*>(value.get());
+    for (;;)
+    {
+        // Every character belongs to some token, so the current token begins
+        // on the line where the one before it ended.
+        tokenLine_ = static_cast<long>(xml_.lineNumber());
+        switch (xml_.readNext())
+        {
+        case QXmlStreamReader::Invalid:
+            line_ = static_cast<long>(xml_.lineNumber());
+            throw Exception("does not parse: " + xml_.errorString().toStdString());
+        case QXmlStreamReader::DTD:
+            line_ = tokenLine_;
+            throw Exception("a form description has no document type declaration");
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction: continue;
+        case QXmlStreamReader::Characters:
+            if (xml_.isWhitespace())
+                continue;
+            return QXmlStreamReader::Characters;
+        default: return xml_.tokenType();
+        }
+    }
+}
+
+// The current element's name as written, prefix and all: the format's names
+// have none.
+std::string Reader::ElementName() const
+{
+    return xml_.qualifiedName().toString().toStdString();
+}
+
+std::string Reader::Attribute(const char* Name) const
+{
+    const QLatin1StringView name(Name);
+    if (!xml_.attributes().hasAttribute(name))
+        throw Exception("<" + ElementName() + "> has no " + Name + " attribute");
+    return xml_.attributes().value(name).toString().toStdString();
 }
 
 const TPublishedField& Reader::FieldFor(const std::string& Name) const
@@ -76,20 +116,19 @@ TNotifyEvent Reader::Handler(const std::string& Name) const
     throw Exception(published_.ClassName + " has no method \"" + Name + "\"");
 }
 
-void Reader::SetProperties(TComponent& Component, const std::string& ClassName, const TPropertyTable& Properties,
-                           const xmlNode* Element)
+// Sets a property from each attribute of the current element, in the order written.
+void Reader::SetProperties(TComponent& Component, const std::string& ClassName, const TPropertyTable& Properties)
 {
-    for (const xmlAttr* attribute = Element->properties; attribute != nullptr; attribute = attribute->next)
+    for (const QXmlStreamAttribute& attribute : xml_.attributes())
     {
-        const std::string_view name = NameOf(attribute->name);
+        const std::string name = attribute.qualifiedName().toString().toStdString();
         if (name == "class" || name == "name")
             continue;
         const auto setter = Properties.find(name);
         if (setter == Properties.end())
-            throw Exception(Component.Name() + " (" + ClassName + ") has no property \"" + std::string(name) + "\"");
-        const TXmlPtr<xmlChar> text(xmlNodeListGetString(Element->doc, attribute->children, 1));
-        const std::string value = text ? reinterpret_cast<const char*>(text.get()) : "";
-        property_ = Component.Name() + "." + std::string(name);
+            throw Exception(Component.Name() + " (" + ClassName + ") has no property \"" + name + "\"");
+        const std::string value = attribute.value().toString().toStdString();
+        property_ = Component.Name() + "." + name;
         if (const auto* setEvent = std::get_if<TEventSetter>(&setter->second))
             (*setEvent)(Component, Handler(value));
         else
@@ -98,13 +137,14 @@ void Reader::SetProperties(TComponent& Component, const std::string& ClassName, 
     }
 }
 
-void Reader::ReadComponent(const xmlNode* Element)
+// Creates the component that the current element describes, up to its end tag.
+void Reader::ReadComponent()
 {
-    line_ = xmlGetLineNo(Element);
-    if (NameOf(Element->name) != "component")
-        throw Exception("unexpected <" + std::string(NameOf(Element->name)) + ">; a form holds <component> elements");
-    const std::string className = Attribute(Element, "class");
-    const std::string name = Attribute(Element, "name");
+    line_ = tokenLine_;
+    if (ElementName() != "component")
+        throw Exception("unexpected <" + ElementName() + ">; a form holds <component> elements");
+    const std::string className = Attribute("class");
+    const std::string name = Attribute("name");
     const TComponentClass* componentClass = FindComponentClass(className);
     if (componentClass == nullptr)
         throw Exception("unknown component class \"" + className + "\"");
@@ -120,48 +160,51 @@ void Reader::ReadComponent(const xmlNode* Element)
         throw Exception("field \"" + name + "\" of " + published_.ClassName + " is a " + field.ClassName + ", not a " +
                         className);
     assigned_.insert(name);
-    SetProperties(*component, className, componentClass->Properties, Element);
+    SetProperties(*component, className, componentClass->Properties);
+
+    // All of a component is in its attributes; content would be read as nothing.
+    if (Next() != QXmlStreamReader::EndElement)
+    {
+        line_ = tokenLine_;
+        throw Exception("unexpected content in the component \"" + name + "\"");
+    }
 }
 
-void Reader::ReadRoot(const xmlNode* Root)
+// The form's content, up to its end tag: one element per component.
+void Reader::ReadComponents()
 {
-    line_ = xmlGetLineNo(Root);
-    if (NameOf(Root->name) != "form")
-        throw Exception("the root element is <" + std::string(NameOf(Root->name)) + ">, not <form>");
-    const std::string className = Attribute(Root, "class");
-    if (className != published_.ClassName)
-        throw Exception("describes a " + className + ", not a " + published_.ClassName);
-    form_.SetName(Attribute(Root, "name"));
-    SetProperties(form_, className, FormProperties(), Root);
-
-    for (const xmlNode* child = Root->children; child != nullptr; child = child->next)
+    for (;;)
     {
-        if (child->type == XML_ELEMENT_NODE)
-            ReadComponent(child);
-        else if (child->type == XML_TEXT_NODE && !xmlIsBlankNode(child))
+        switch (Next())
         {
-            line_ = xmlGetLineNo(child);
-            throw Exception("unexpected text between components");
+        case QXmlStreamReader::StartElement: ReadComponent(); break;
+        case QXmlStreamReader::EndElement: return;
+        default: line_ = tokenLine_; throw Exception("unexpected text between components");
         }
     }
 }
 
-void Reader::Read(std::string_view Description, const std::string& Source)
+void Reader::ReadRoot()
 {
-    // The description is the program's own and complete: no network, no external entities.
-    const TQuietIsolatedParsing isolated;
-    const TXmlPtr<xmlDoc> doc(xmlReadMemory(Description.data(), static_cast<int>(Description.size()), Source.c_str(),
-                                            nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc)
-    {
-        const xmlError* error = xmlGetLastError();
-        line_ = error != nullptr ? error->line : 0;
-        throw Exception("does not parse: " + ErrorReason(error, "unreadable XML"));
-    }
-    // Nothing in the format needs a document type; refusing one keeps entity expansion out.
-    if (doc->intSubset != nullptr || doc->extSubset != nullptr)
-        throw Exception("a form description has no document type declaration");
-    ReadRoot(xmlDocGetRootElement(doc.get()));
+    // The parser lets nothing but the root element come first.
+    Next();
+    line_ = tokenLine_;
+    if (ElementName() != "form")
+        throw Exception("the root element is <" + ElementName() + ">, not <form>");
+    const std::string className = Attribute("class");
+    if (className != published_.ClassName)
+        throw Exception("describes a " + className + ", not a " + published_.ClassName);
+    form_.SetName(Attribute("name"));
+    SetProperties(form_, className, FormProperties());
+    ReadComponents();
+}
+
+void Reader::Read()
+{
+    ReadRoot();
+    // After the root only layout may follow, which Next passes over; the
+    // parser raises at anything else.
+    Next();
 
     line_ = 0;
     for (const TPublishedField& field : published_.Fields)
@@ -180,10 +223,10 @@ void Reader::Read(std::string_view Description, const std::string& Source)
 
 void ReadForm(TForm& Form, const TPublished& Published, std::string_view Description, const std::string& Source)
 {
-    Reader reader(Form, Published);
+    Reader reader(Form, Published, Description);
     try
     {
-        reader.Read(Description, Source);
+        reader.Read();
     }
     catch (const Exception& E)
     {

@@ -134,18 +134,63 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDescription{"SameNameTwice", Description("", GoodComponents + EditOnly),
                           "a second component called \"Edit1\""},
         BrokenDescription{"StrayText", Description("", GoodComponents + "oops"), "unexpected text"},
+        BrokenDescription{"StrayCharacterData", Description("", GoodComponents + "<![CDATA[oops]]>"),
+                          "unexpected text"},
+        BrokenDescription{"ComponentWithContent",
+                          Description("", EditOnly + R"(<component class="TBitBtn" name="Button1">Go</component>)"),
+                          "unexpected content in the component \"Button1\""},
+        BrokenDescription{"ElementInAComponent",
+                          Description("", EditOnly + R"(<component class="TBitBtn" name="Button1"><x/></component>)"),
+                          "unexpected content in the component \"Button1\""},
+        BrokenDescription{"ElementAfterTheForm", Description("", GoodComponents) + "<form/>", "does not parse"},
         BrokenDescription{"OtherElement", Description("", GoodComponents + "<panel/>"), "unexpected <panel>"},
         BrokenDescription{"DocumentType",
                           "<!DOCTYPE form [<!ENTITY e \"x\">]>" + Description("Caption=\"&e;\"", GoodComponents),
                           "no document type declaration"}),
     CaseName());
 
-TEST(FormReader, MessageGivesTheLineOfTheCulprit)
+struct CulpritLine
 {
-    const std::string message = RaisedMessage(
-        [] { Read(Description("", GoodComponents + "\n" + R"(<component class="TGrid" name="Grid1"/>)")); });
-    EXPECT_NE(message.find("line 4"), std::string::npos) << message;
+    const char* Case;
+    std::string Text;
+    const char* Place; // the line, as the message gives it
+};
+
+void PrintTo(const CulpritLine& Culprit, std::ostream* Out)
+{
+    *Out << Culprit.Case;
 }
+
+class FormReaderMessage : public testing::TestWithParam<CulpritLine>
+{
+};
+
+TEST_P(FormReaderMessage, GivesTheLineOfTheCulprit)
+{
+    const std::string message = RaisedMessage([] { Read(GetParam().Text); });
+    EXPECT_NE(message.find(std::string(", ") + GetParam().Place + ": "), std::string::npos) << message;
+}
+
+const std::string Grid = R"(<component class="TGrid" name="Grid1"/>)";
+
+// An element's line is the one its start tag begins on, wherever its attributes are.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormReaderMessage,
+    testing::Values(
+        CulpritLine{"ComponentOnALineOfItsOwn", Description("", GoodComponents + "\n" + Grid), "line 4"},
+        CulpritLine{"ComponentAfterAnotherOnItsLine", Description("", GoodComponents + Grid), "line 3"},
+        CulpritLine{"ComponentAfterACommentOverTwoLines",
+                    Description("", GoodComponents + "<!-- two\nlines -->" + Grid), "line 4"},
+        CulpritLine{"StartTagOverThreeLines",
+                    Description("", EditOnly + "\n<component class=\"TBitBtn\"\n name=\"Button1\"\n"
+                                               " OnClick=\"Pressed\"/>"),
+                    "line 3"},
+        CulpritLine{"FormStartTagOverTwoLines",
+                    "<form class=\"TTestForm\"\n name=\"TestForm\" Left=\"x\">" + GoodComponents + "</form>", "line 1"},
+        CulpritLine{"MarkupInAValue",
+                    Description("", EditOnly + "\n<component class=\"TBitBtn\" name=\"Button1\" Caption=\"<\"/>"),
+                    "line 3"}),
+    CaseName());
 
 TEST(FormReader, AValueThatAComponentRefusesIsPlacedInTheDescription)
 {
