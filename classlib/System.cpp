@@ -2,11 +2,19 @@
 
 #include "classlib/Utf8.h"
 
-#include <QString>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 std::u16string ToWideString(std::string_view Text)
 {
-    return QStringFromUtf8(Text).toStdU16String();
+    // Decoded straight into the result: megabyte values pass through here.
+    QStringDecoder decoder = Utf8Decoder();
+    std::u16string wide(static_cast<std::size_t>(decoder.requiredSpace(static_cast<qsizetype>(Text.size()))), u'\0');
+    const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(wide.data()),
+                                              QByteArrayView(Text.data(), static_cast<qsizetype>(Text.size())));
+    wide.resize(static_cast<std::size_t>(end - reinterpret_cast<const QChar*>(wide.data())));
+    return wide;
 }
 
 namespace {
@@ -19,15 +27,32 @@ bool IsUnpairedSurrogate(std::u16string_view Text, std::size_t I)
     return c.isLowSurrogate() && (I == 0 || !QChar(Text[I - 1]).isHighSurrogate());
 }
 
-void AppendUtf8(std::string& Out, std::u16string_view Run)
+// Appends the UTF-8 form of Run to Out, straight into its buffer; false when
+// Run holds an unpaired surrogate, which the encoder turns into a question mark.
+// The run goes in pieces, so that only the bytes written are ever touched,
+// not the three per character that the encoder asks room for.
+bool AppendUtf8(std::string& Out, std::u16string_view Run)
 {
-    const QByteArray bytes = QStringView(Run.data(), static_cast<qsizetype>(Run.size())).toUtf8();
-    Out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    constexpr std::size_t PieceLength = 16384;
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    Out.reserve(Out.size() + Run.size() + 3 * PieceLength);
+    while (!Run.empty())
+    {
+        std::size_t length = std::min(Run.size(), PieceLength);
+        if (length < Run.size() && QChar::isHighSurrogate(Run[length - 1]))
+            --length; // a surrogate pair stays in one piece
+        const QStringView piece(Run.data(), static_cast<qsizetype>(length));
+        const std::size_t start = Out.size();
+        Out.resize(start + static_cast<std::size_t>(encoder.requiredSpace(piece.size())));
+        const char* end = encoder.appendToBuffer(Out.data() + start, piece);
+        Out.resize(static_cast<std::size_t>(end - Out.data()));
+        Run.remove_prefix(length);
+    }
+    return !encoder.hasError();
 }
 
-} // namespace
-
-std::string ToSystemString(std::u16string_view Text)
+// The UTF-8 form of Text with each unpaired surrogate in its three-byte form.
+std::string KeepingSurrogates(std::u16string_view Text)
 {
     std::string text;
     text.reserve(Text.size());
@@ -45,4 +70,15 @@ std::string ToSystemString(std::u16string_view Text)
     }
     AppendUtf8(text, Text.substr(run));
     return text;
+}
+
+} // namespace
+
+std::string ToSystemString(std::u16string_view Text)
+{
+    // One pass through Qt's encoder; only a text with an unpaired surrogate goes the slow way.
+    std::string text;
+    if (AppendUtf8(text, Text))
+        return text;
+    return KeepingSurrogates(Text);
 }

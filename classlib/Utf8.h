@@ -6,9 +6,13 @@
 
 #include <string_view>
 
+inline QStringDecoder Utf8Decoder()
+{
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+}
+
 inline QString QStringFromUtf8(std::string_view Text)
 {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(Text.data(), static_cast<qsizetype>(Text.size())));
+    return Utf8Decoder().decode(QByteArrayView(Text.data(), static_cast<qsizetype>(Text.size())));
 }

@@ -128,4 +128,21 @@ TEST(TextConversion, KeepsAnUnpairedSurrogateInItsThreeByteForm)
     EXPECT_EQ(ToSystemString(lowThenHigh), "\xED\xB8\x80\xED\xA0\xBD") << "a low before a high pairs with nothing";
 }
 
+// Long texts are converted in pieces; a pair must come through whole wherever it falls.
+TEST(TextConversion, KeepsSurrogatePairsWholeInLongTexts)
+{
+    for (const std::size_t lead : {0, 1})
+    {
+        std::u16string wide(lead, u'a');
+        std::string narrow(lead, 'a');
+        for (int i = 0; i < 40000; ++i)
+        {
+            wide += u"\U0001F600";
+            narrow += "\xF0\x9F\x98\x80";
+        }
+        EXPECT_EQ(ToSystemString(wide), narrow) << lead << " characters before the pairs";
+        EXPECT_EQ(ToWideString(narrow), wide) << lead << " characters before the pairs";
+    }
+}
+
 } // namespace
