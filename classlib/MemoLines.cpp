@@ -6,7 +6,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 namespace {
 
@@ -22,31 +22,40 @@ constexpr int StandsForProperty = QTextFormat::UserProperty + 1;
 // so typed text that takes on a stand-in's format is never taken for one.
 constexpr QChar StandIn(0xFDD2);
 
-bool IsReserved(QChar C)
+bool IsReserved(char16_t C)
 {
-    return C == QChar(0xFDD0) || C == QChar(0xFDD1);
+    return (C | 1) == 0xFDD1; // U+FDD0 or U+FDD1
 }
 
-bool IsLineBreak(QChar C)
+bool IsLineBreak(char16_t C)
 {
-    return C == u'\n' || C == u'\r' || C == QChar::ParagraphSeparator;
+    return (C == u'\n') | (C == u'\r') | (C == QChar::ParagraphSeparator);
+}
+
+// The index of the first character of Text from From on for which Is holds,
+// else the length of Text. Blocks of characters are tested without an early
+// exit first, a loop that the compiler vectorises: megabyte lines pass here.
+template <typename Predicate>
+qsizetype FindFirst(QStringView Text, qsizetype From, Predicate Is)
+{
+    constexpr qsizetype BlockLength = 32;
+    const char16_t* units = Text.utf16();
+    for (; From + BlockLength <= Text.size(); From += BlockLength)
+    {
+        bool any = false;
+        for (qsizetype i = 0; i < BlockLength; ++i)
+            any |= Is(units[From + i]);
+        if (any)
+            break;
+    }
+    while (From < Text.size() && !Is(units[From]))
+        ++From;
+    return From;
 }
 
 TBreak BreakBefore(const QTextBlock& Block)
 {
     return static_cast<TBreak>(Block.blockFormat().intProperty(BreakProperty));
-}
-
-void SetBreakBefore(const QTextBlock& Block, TBreak Break)
-{
-    if (BreakBefore(Block) == Break)
-        return;
-    QTextBlockFormat format = Block.blockFormat();
-    if (Break == TBreak::LineFeed)
-        format.clearProperty(BreakProperty);
-    else
-        format.setProperty(BreakProperty, static_cast<int>(Break));
-    QTextCursor(Block).setBlockFormat(format);
 }
 
 QStringView Separator(TBreak Break)
@@ -88,35 +97,47 @@ qsizetype CutAfter(QStringView Line, qsizetype From)
     return From + rest.toNextBoundary();
 }
 
-// Text as the document holds it: one block separator per line break and per
-// cut, the reserved characters as stand-ins; the breaks before each new block.
-struct TShownText
+// Inserts text at a cursor as the document holds it: a block for each line
+// break and each cut, the reserved characters as marked stand-ins.
+class TInserter
 {
-    QString Text;
-    std::vector<TBreak> Breaks;
-    std::vector<std::pair<qsizetype, QChar>> StandIns; // where each stand-in is, and for what
-    int LineBreaks = 0;
-
-    explicit TShownText(QStringView Source)
+public:
+    explicit TInserter(QTextCursor& Cursor) : cursor_(Cursor), plain_(Cursor.charFormat())
     {
-        Text.reserve(Source.size() + Source.size() / TMemoLines::ChunkLength + 1);
+        // The format Qt would give the text, without the mark of a stand-in next to it.
+        plain_.clearProperty(StandsForProperty);
+        // New blocks take the format of the block they are cut from, with their break.
+        for (std::size_t i = 0; i < blockFormats_.size(); ++i)
+        {
+            blockFormats_[i] = Cursor.blockFormat();
+            if (static_cast<TBreak>(i) == TBreak::LineFeed)
+                blockFormats_[i].clearProperty(BreakProperty);
+            else
+                blockFormats_[i].setProperty(BreakProperty, static_cast<int>(i));
+        }
+    }
+
+    void Insert(QStringView Text)
+    {
         for (qsizetype start = 0;;)
         {
-            const auto end = std::find_if(Source.begin() + start, Source.end(), IsLineBreak) - Source.begin();
-            AddLine(Source.sliced(start, end - start));
-            if (end == Source.size())
+            const qsizetype end = FindFirst(Text, start, IsLineBreak);
+            InsertLine(Text.sliced(start, end - start));
+            if (end == Text.size())
                 return;
-            const bool crLf = Source[end] == u'\r' && end + 1 < Source.size() && Source[end + 1] == u'\n';
-            AddBreak(crLf                   ? TBreak::CrLf
-                     : Source[end] == u'\n' ? TBreak::LineFeed
-                     : Source[end] == u'\r' ? TBreak::CarriageReturn
-                                            : TBreak::ParagraphSeparator);
+            const bool crLf = Text[end] == u'\r' && end + 1 < Text.size() && Text[end + 1] == u'\n';
+            InsertBreak(crLf                 ? TBreak::CrLf
+                        : Text[end] == u'\n' ? TBreak::LineFeed
+                        : Text[end] == u'\r' ? TBreak::CarriageReturn
+                                             : TBreak::ParagraphSeparator);
             start = end + (crLf ? 2 : 1);
         }
     }
 
+    int LineBreaks() const { return lineBreaks_; }
+
 private:
-    void AddLine(QStringView Line)
+    void InsertLine(QStringView Line)
     {
         qsizetype from = 0;
         while (Line.size() - from > TMemoLines::ChunkLength)
@@ -124,51 +145,38 @@ private:
             const qsizetype cut = CutAfter(Line, from);
             if (cut >= Line.size())
                 break;
-            AddRun(Line.sliced(from, cut - from));
-            AddBreak(TBreak::Continuation);
+            InsertRun(Line.sliced(from, cut - from));
+            InsertBreak(TBreak::Continuation);
             from = cut;
         }
-        AddRun(Line.sliced(from));
+        InsertRun(Line.sliced(from));
     }
 
-    void AddRun(QStringView Run)
+    void InsertRun(QStringView Run)
     {
-        const qsizetype start = Text.size();
-        Text += Run;
-        // Read through the view: indexing the string would check for sharing at every character.
-        for (qsizetype i = 0; i < Run.size(); ++i)
-            if (IsReserved(Run[i]))
-            {
-                StandIns.emplace_back(start + i, Run[i]);
-                Text[start + i] = StandIn;
-            }
+        qsizetype from = 0;
+        for (qsizetype at = FindFirst(Run, 0, IsReserved); at < Run.size(); at = FindFirst(Run, from, IsReserved))
+        {
+            cursor_.insertText(Run.sliced(from, at - from).toString(), plain_);
+            QTextCharFormat marked = plain_;
+            marked.setProperty(StandsForProperty, Run[at].unicode());
+            cursor_.insertText(StandIn, marked);
+            from = at + 1;
+        }
+        cursor_.insertText(Run.sliced(from).toString(), plain_);
     }
 
-    void AddBreak(TBreak Break)
+    void InsertBreak(TBreak Break)
     {
-        Text += QChar::ParagraphSeparator;
-        Breaks.push_back(Break);
-        LineBreaks += Break == TBreak::Continuation ? 0 : 1;
+        cursor_.insertBlock(blockFormats_[static_cast<std::size_t>(Break)], plain_);
+        lineBreaks_ += Break == TBreak::Continuation ? 0 : 1;
     }
+
+    QTextCursor& cursor_;
+    QTextCharFormat plain_;
+    std::array<QTextBlockFormat, 5> blockFormats_; // by TBreak
+    int lineBreaks_ = 0;
 };
-
-// Inserts Shown at Cursor, with the stand-ins marked.
-void InsertShown(QTextCursor& Cursor, const TShownText& Shown)
-{
-    // The format Qt would give the text, without the mark of a stand-in next to it.
-    QTextCharFormat plain = Cursor.charFormat();
-    plain.clearProperty(StandsForProperty);
-    qsizetype from = 0;
-    for (const auto& [at, reserved] : Shown.StandIns)
-    {
-        Cursor.insertText(Shown.Text.sliced(from, at - from), plain);
-        QTextCharFormat marked = plain;
-        marked.setProperty(StandsForProperty, reserved.unicode());
-        Cursor.insertText(StandIn, marked);
-        from = at + 1;
-    }
-    Cursor.insertText(Shown.Text.sliced(from), plain);
-}
 
 // Characters From to To of Block as inserted, the stand-ins replaced.
 QString BlockText(const QTextBlock& Block, int From, int To)
@@ -206,21 +214,13 @@ TMemoLines::~TMemoLines()
 
 void TMemoLines::Insert(QTextCursor& Cursor, QStringView Text)
 {
-    const TShownText shown(Text);
     const int knownStarts = Cursor.hasSelection() ? -1 : lineStarts_;
     Cursor.beginEditBlock();
     Cursor.removeSelectedText();
-    const int start = Cursor.position();
-    InsertShown(Cursor, shown);
-    // The new blocks took the format of the block they were cut from.
-    QTextBlock block = document_->findBlock(start);
-    for (const TBreak lineBreak : shown.Breaks)
-    {
-        block = block.next();
-        SetBreakBefore(block, lineBreak);
-    }
+    TInserter inserter(Cursor);
+    inserter.Insert(Text);
     Cursor.endEditBlock();
-    lineStarts_ = knownStarts < 0 ? -1 : knownStarts + shown.LineBreaks;
+    lineStarts_ = knownStarts < 0 ? -1 : knownStarts + inserter.LineBreaks();
 }
 
 void TMemoLines::Add(QStringView Line)
