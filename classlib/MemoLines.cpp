@@ -42,9 +42,9 @@ qsizetype FindFirst(QStringView Text, qsizetype From, Predicate Is)
     const char16_t* units = Text.utf16();
     for (; From + BlockLength <= Text.size(); From += BlockLength)
     {
-        bool any = false;
+        char16_t any = 0; // as wide as a character: a bool here keeps the loop scalar
         for (qsizetype i = 0; i < BlockLength; ++i)
-            any |= Is(units[From + i]);
+            any |= static_cast<char16_t>(Is(units[From + i]));
         if (any)
             break;
     }
