@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -102,19 +103,11 @@ qsizetype CutAfter(QStringView Line, qsizetype From)
 class TInserter
 {
 public:
-    explicit TInserter(QTextCursor& Cursor) : cursor_(Cursor), plain_(Cursor.charFormat())
+    explicit TInserter(QTextCursor& Cursor)
+        : cursor_(Cursor), plain_(Cursor.charFormat()), cutFrom_(Cursor.blockFormat())
     {
         // The format Qt would give the text, without the mark of a stand-in next to it.
         plain_.clearProperty(StandsForProperty);
-        // New blocks take the format of the block they are cut from, with their break.
-        for (std::size_t i = 0; i < blockFormats_.size(); ++i)
-        {
-            blockFormats_[i] = Cursor.blockFormat();
-            if (static_cast<TBreak>(i) == TBreak::LineFeed)
-                blockFormats_[i].clearProperty(BreakProperty);
-            else
-                blockFormats_[i].setProperty(BreakProperty, static_cast<int>(i));
-        }
     }
 
     void Insert(QStringView Text)
@@ -166,15 +159,31 @@ private:
         cursor_.insertText(Run.sliced(from).toString(), plain_);
     }
 
+    // New blocks take the format of the block they are cut from, with their break.
+    const QTextBlockFormat& BlockFormat(TBreak Break)
+    {
+        std::optional<QTextBlockFormat>& format = blockFormats_[static_cast<std::size_t>(Break)];
+        if (!format)
+        {
+            format = cutFrom_;
+            if (Break == TBreak::LineFeed)
+                format->clearProperty(BreakProperty);
+            else
+                format->setProperty(BreakProperty, static_cast<int>(Break));
+        }
+        return *format;
+    }
+
     void InsertBreak(TBreak Break)
     {
-        cursor_.insertBlock(blockFormats_[static_cast<std::size_t>(Break)], plain_);
+        cursor_.insertBlock(BlockFormat(Break), plain_);
         lineBreaks_ += Break == TBreak::Continuation ? 0 : 1;
     }
 
     QTextCursor& cursor_;
     QTextCharFormat plain_;
-    std::array<QTextBlockFormat, 5> blockFormats_; // by TBreak
+    const QTextBlockFormat cutFrom_;
+    std::array<std::optional<QTextBlockFormat>, 5> blockFormats_; // by TBreak, made when first needed
     int lineBreaks_ = 0;
 };
 

@@ -35,7 +35,7 @@ bool AppendUtf8(std::string& Out, std::u16string_view Run)
 {
     constexpr std::size_t PieceLength = 16384;
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    Out.reserve(Out.size() + Run.size() + 3 * PieceLength);
+    Out.reserve(Out.size() + Run.size() + 3 * std::min(Run.size(), PieceLength));
     while (!Run.empty())
     {
         std::size_t length = std::min(Run.size(), PieceLength);
