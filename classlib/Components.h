@@ -26,6 +26,9 @@ protected:
     // Destroys the owned components, the most recently created first. A class
     // whose members must outlive its components calls this in its destructor.
     void DestroyComponents();
+    // Gives up the owned components without destroying them, for a process
+    // that is ending where their destruction is no longer safe.
+    void AbandonComponents() { components_.clear(); }
 
 private:
     TComponent* owner_;

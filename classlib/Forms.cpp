@@ -237,7 +237,15 @@ TApplication::TApplication() : TComponent(nullptr)
     SetEventGuard(GuardThroughApplication);
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    // The process is ending with the toolkit still up: Qt ends it from inside
+    // its event loop when the display goes away, and main returns after an
+    // error. The toolkit's own statics may be gone by now, and destroying a
+    // widget without them crashes, so the forms are left to the system too.
+    if (toolkit != nullptr)
+        AbandonComponents();
+}
 
 void TApplication::Initialize()
 {
