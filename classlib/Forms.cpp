@@ -1,11 +1,11 @@
 #include "classlib/Forms.h"
 
 #include "classlib/Platforms.h"
+#include "classlib/Resources.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
-#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -197,14 +197,14 @@ bool ShowsNoWindows()
     return platform == u"offscreen" || platform == u"minimal";
 }
 
-// The program's icon, compiled in as the resource MAINICON. With the format
-// named and no guessing, Qt's own XPM reader reads it; otherwise Qt loads
-// every image plugin first to ask whether it reads XPM.
+// The program's icon, compiled in as the image resource MAINICON; none when
+// the program has no such resource. Built from the XPM strings directly: an
+// image reader, even one told the format, first looks through every image
+// plugin's metadata for another reader of it.
 QIcon MainIcon()
 {
-    QImageReader reader(QStringLiteral(":/MAINICON"), "XPM");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
+    const char* const* xpm = TXpmResource::Find("MAINICON");
+    return xpm != nullptr ? QIcon(QPixmap(xpm)) : QIcon();
 }
 
 // Qt's own texts, such as those of the edits' context menu, in the user's

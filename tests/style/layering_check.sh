@@ -12,8 +12,8 @@ cd "$source_dir"
 
 # The class library's units, each with the units it may include. The
 # text conversion (Utf8) sits under everything, the controls' helper
-# (MemoLines) under the controls and the forms' helper (Platforms) under the
-# forms. The XML units sit beside the controls
+# (MemoLines) under the controls and the forms' helpers (Platforms,
+# Resources) under the forms. The XML units sit beside the controls
 # and forms; the form reader and its table of component classes are on top.
 declare -A may_include=(
     [System]="Utf8"
@@ -24,14 +24,15 @@ declare -A may_include=(
     [LineEditor]="Utf8"
     [Controls]="System Utf8 Files Components MemoLines LineEditor"
     [Platforms]="System"
-    [Forms]="System Utf8 Files Components MemoLines LineEditor Controls Platforms"
+    [Resources]=""
+    [Forms]="System Utf8 Files Components MemoLines LineEditor Controls Platforms Resources"
     [XmlParsing]=""
     [XMLEncoding]="System"
     [XMLDoc]="System Files Components XmlParsing XMLEncoding"
-    [ComponentClasses]="System Utf8 Files Components MemoLines LineEditor Controls Platforms Forms XmlParsing XMLEncoding
-                        XMLDoc"
-    [FormReader]="System Utf8 Files Components MemoLines LineEditor Controls Platforms Forms XmlParsing XMLEncoding
-                  XMLDoc ComponentClasses"
+    [ComponentClasses]="System Utf8 Files Components MemoLines LineEditor Controls Platforms Resources Forms XmlParsing
+                        XMLEncoding XMLDoc"
+    [FormReader]="System Utf8 Files Components MemoLines LineEditor Controls Platforms Resources Forms XmlParsing
+                  XMLEncoding XMLDoc ComponentClasses"
 )
 # Above the class library: the main form, then the process entry.
 tier() {
