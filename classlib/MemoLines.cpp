@@ -6,8 +6,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <array>
-#include <optional>
+#include <vector>
 
 namespace {
 
@@ -98,39 +97,35 @@ qsizetype CutAfter(QStringView Line, qsizetype From)
     return From + rest.toNextBoundary();
 }
 
-// Inserts text at a cursor as the document holds it: a block for each line
-// break and each cut, the reserved characters as marked stand-ins.
-class TInserter
+// Text as the document holds it: one block separator per line break and per
+// cut, the reserved characters as stand-ins; the breaks before each new block.
+struct TShownText
 {
-public:
-    explicit TInserter(QTextCursor& Cursor)
-        : cursor_(Cursor), plain_(Cursor.charFormat()), cutFrom_(Cursor.blockFormat())
-    {
-        // The format Qt would give the text, without the mark of a stand-in next to it.
-        plain_.clearProperty(StandsForProperty);
-    }
+    QString Text;
+    std::vector<TBreak> Breaks;
+    std::vector<std::pair<qsizetype, QChar>> StandIns; // where each stand-in is, and for what
+    int LineBreaks = 0;
 
-    void Insert(QStringView Text)
+    explicit TShownText(QStringView Source)
     {
+        Text.reserve(Source.size() + Source.size() / TMemoLines::ChunkLength + 1);
         for (qsizetype start = 0;;)
         {
-            const qsizetype end = FindFirst(Text, start, IsLineBreak);
-            InsertLine(Text.sliced(start, end - start));
-            if (end == Text.size())
+            const qsizetype end = FindFirst(Source, start, IsLineBreak);
+            AddLine(Source.sliced(start, end - start));
+            if (end == Source.size())
                 return;
-            const bool crLf = Text[end] == u'\r' && end + 1 < Text.size() && Text[end + 1] == u'\n';
-            InsertBreak(crLf                 ? TBreak::CrLf
-                        : Text[end] == u'\n' ? TBreak::LineFeed
-                        : Text[end] == u'\r' ? TBreak::CarriageReturn
-                                             : TBreak::ParagraphSeparator);
+            const bool crLf = Source[end] == u'\r' && end + 1 < Source.size() && Source[end + 1] == u'\n';
+            AddBreak(crLf                   ? TBreak::CrLf
+                     : Source[end] == u'\n' ? TBreak::LineFeed
+                     : Source[end] == u'\r' ? TBreak::CarriageReturn
+                                            : TBreak::ParagraphSeparator);
             start = end + (crLf ? 2 : 1);
         }
     }
 
-    int LineBreaks() const { return lineBreaks_; }
-
 private:
-    void InsertLine(QStringView Line)
+    void AddLine(QStringView Line)
     {
         qsizetype from = 0;
         while (Line.size() - from > TMemoLines::ChunkLength)
@@ -138,54 +133,81 @@ private:
             const qsizetype cut = CutAfter(Line, from);
             if (cut >= Line.size())
                 break;
-            InsertRun(Line.sliced(from, cut - from));
-            InsertBreak(TBreak::Continuation);
+            AddRun(Line.sliced(from, cut - from));
+            AddBreak(TBreak::Continuation);
             from = cut;
         }
-        InsertRun(Line.sliced(from));
+        AddRun(Line.sliced(from));
     }
 
-    void InsertRun(QStringView Run)
+    void AddRun(QStringView Run)
     {
-        qsizetype from = 0;
-        for (qsizetype at = FindFirst(Run, 0, IsReserved); at < Run.size(); at = FindFirst(Run, from, IsReserved))
+        const qsizetype start = Text.size();
+        Text += Run;
+        for (qsizetype at = FindFirst(Run, 0, IsReserved); at < Run.size(); at = FindFirst(Run, at + 1, IsReserved))
         {
-            cursor_.insertText(Run.sliced(from, at - from).toString(), plain_);
-            QTextCharFormat marked = plain_;
-            marked.setProperty(StandsForProperty, Run[at].unicode());
-            cursor_.insertText(StandIn, marked);
-            from = at + 1;
+            StandIns.emplace_back(start + at, Run[at]);
+            Text[start + at] = StandIn;
         }
-        cursor_.insertText(Run.sliced(from).toString(), plain_);
     }
 
-    // New blocks take the format of the block they are cut from, with their break.
-    const QTextBlockFormat& BlockFormat(TBreak Break)
+    void AddBreak(TBreak Break)
     {
-        std::optional<QTextBlockFormat>& format = blockFormats_[static_cast<std::size_t>(Break)];
-        if (!format)
-        {
-            format = cutFrom_;
-            if (Break == TBreak::LineFeed)
-                format->clearProperty(BreakProperty);
-            else
-                format->setProperty(BreakProperty, static_cast<int>(Break));
-        }
-        return *format;
+        Text += QChar::ParagraphSeparator;
+        Breaks.push_back(Break);
+        LineBreaks += Break == TBreak::Continuation ? 0 : 1;
     }
-
-    void InsertBreak(TBreak Break)
-    {
-        cursor_.insertBlock(BlockFormat(Break), plain_);
-        lineBreaks_ += Break == TBreak::Continuation ? 0 : 1;
-    }
-
-    QTextCursor& cursor_;
-    QTextCharFormat plain_;
-    const QTextBlockFormat cutFrom_;
-    std::array<std::optional<QTextBlockFormat>, 5> blockFormats_; // by TBreak, made when first needed
-    int lineBreaks_ = 0;
 };
+
+// Inserts Shown at Cursor, with the stand-ins marked.
+void InsertShown(QTextCursor& Cursor, const TShownText& Shown)
+{
+    // The format Qt would give the text, without the mark of a stand-in next to it.
+    QTextCharFormat plain = Cursor.charFormat();
+    plain.clearProperty(StandsForProperty);
+    qsizetype from = 0;
+    for (const auto& [at, reserved] : Shown.StandIns)
+    {
+        Cursor.insertText(Shown.Text.sliced(from, at - from), plain);
+        QTextCharFormat marked = plain;
+        marked.setProperty(StandsForProperty, reserved.unicode());
+        Cursor.insertText(StandIn, marked);
+        from = at + 1;
+    }
+    Cursor.insertText(Shown.Text.sliced(from), plain);
+}
+
+QTextBlockFormat WithBreak(QTextBlockFormat Format, TBreak Break)
+{
+    if (Break == TBreak::LineFeed)
+        Format.clearProperty(BreakProperty);
+    else
+        Format.setProperty(BreakProperty, static_cast<int>(Break));
+    return Format;
+}
+
+// Gives the blocks after First the breaks before them, in order. Each new
+// block took the format of the block it was cut from, CutFrom; the format
+// changes once per run of blocks with the same break, not once per block.
+void MarkBreaks(const QTextBlock& First, const std::vector<TBreak>& Breaks, const QTextBlockFormat& CutFrom)
+{
+    const auto inherited = static_cast<TBreak>(CutFrom.intProperty(BreakProperty));
+    QTextBlock block = First.next();
+    for (std::size_t i = 0; i < Breaks.size();)
+    {
+        QTextCursor run(block);
+        std::size_t end = i + 1;
+        for (; end < Breaks.size() && Breaks[end] == Breaks[i]; ++end)
+            block = block.next();
+        if (Breaks[i] != inherited)
+        {
+            run.setPosition(block.position(), QTextCursor::KeepAnchor);
+            run.setBlockFormat(WithBreak(CutFrom, Breaks[i]));
+        }
+        block = block.next();
+        i = end;
+    }
+}
 
 // Characters From to To of Block as inserted, the stand-ins replaced.
 QString BlockText(const QTextBlock& Block, int From, int To)
@@ -223,13 +245,16 @@ TMemoLines::~TMemoLines()
 
 void TMemoLines::Insert(QTextCursor& Cursor, QStringView Text)
 {
+    const TShownText shown(Text);
     const int knownStarts = Cursor.hasSelection() ? -1 : lineStarts_;
     Cursor.beginEditBlock();
     Cursor.removeSelectedText();
-    TInserter inserter(Cursor);
-    inserter.Insert(Text);
+    const int start = Cursor.position();
+    const QTextBlockFormat cutFrom = Cursor.blockFormat();
+    InsertShown(Cursor, shown);
+    MarkBreaks(document_->findBlock(start), shown.Breaks, cutFrom);
     Cursor.endEditBlock();
-    lineStarts_ = knownStarts < 0 ? -1 : knownStarts + inserter.LineBreaks();
+    lineStarts_ = knownStarts < 0 ? -1 : knownStarts + shown.LineBreaks;
 }
 
 void TMemoLines::Add(QStringView Line)
