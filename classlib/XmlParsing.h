@@ -1,10 +1,7 @@
 // Internal: how the class library has libxml2 parse. Not part of the library's interface.
 #pragma once
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlerror.h>
-#include <libxml/xmlmemory.h>
+#include "classlib/LibXml2.h"
 
 #include <memory>
 #include <string>
@@ -13,9 +10,9 @@
 // every TXmlPtr.
 struct TXmlFree
 {
-    void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
-    void operator()(xmlChar* Text) const { xmlFree(Text); }
-    void operator()(xmlParserCtxt* Context) const { xmlFreeParserCtxt(Context); }
+    void operator()(xmlDoc* Doc) const { LibXml2().FreeDoc(Doc); }
+    void operator()(xmlChar* Text) const { (*LibXml2().Free)(Text); }
+    void operator()(xmlParserCtxt* Context) const { LibXml2().FreeParserCtxt(Context); }
 };
 
 // Owns a document, a string or a parser context from libxml2.
@@ -31,23 +28,25 @@ class TQuietIsolatedParsing
 {
 public:
     TQuietIsolatedParsing()
-        : loader_(xmlGetExternalEntityLoader()), errorFunction_(xmlGenericError), errorContext_(xmlGenericErrorContext)
+        : xml_(LibXml2()), loader_(xml_.GetExternalEntityLoader()), errorFunction_(*xml_.GenericError()),
+          errorContext_(*xml_.GenericErrorContext())
     {
-        xmlSetExternalEntityLoader(RefuseExternalEntity);
-        xmlSetGenericErrorFunc(nullptr, Ignore);
+        xml_.SetExternalEntityLoader(RefuseExternalEntity);
+        xml_.SetGenericErrorFunc(nullptr, Ignore);
     }
     TQuietIsolatedParsing(const TQuietIsolatedParsing&) = delete;
     TQuietIsolatedParsing& operator=(const TQuietIsolatedParsing&) = delete;
     ~TQuietIsolatedParsing()
     {
-        xmlSetGenericErrorFunc(errorContext_, errorFunction_);
-        xmlSetExternalEntityLoader(loader_);
+        xml_.SetGenericErrorFunc(errorContext_, errorFunction_);
+        xml_.SetExternalEntityLoader(loader_);
     }
 
 private:
     static xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
     static void Ignore(void*, const char*, ...) {}
 
+    const TLibXml2& xml_;
     xmlExternalEntityLoader loader_;
     xmlGenericErrorFunc errorFunction_;
     void* errorContext_;

@@ -56,8 +56,9 @@ CHANGELOG_VERSION="$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)"
 [ "$CHANGELOG_VERSION" = "$(dpkg-deb -f "$PACKAGE" Version)" ] ||
     fail "the changelog's latest entry is $CHANGELOG_VERSION, the package $(dpkg-deb -f "$PACKAGE" Version)"
 
-# Its dependencies: the package of every library the program loads, and the
-# platform plugins that Qt loads at run time.
+# Its dependencies: the package of every library the program loads, of
+# libxml2, which it opens when it first reads XML, and the platform plugins
+# that Qt loads at run time.
 # dpkg knows a library by one of its names: /lib or /usr/lib, link or file.
 owner() {
     local candidate found
@@ -67,7 +68,7 @@ owner() {
     fail "no package holds $1"
 }
 read -r -a DEPENDS <<<"$(dpkg-deb -f "$PACKAGE" Depends | sed 's/([^)]*)//g; s/[,|]/ /g')"
-needed=(qt6-qpa-plugins)
+needed=(qt6-qpa-plugins "$(owner "$(ldconfig -p | awk '$1 == "libxml2.so.2" {print $NF; exit}')")")
 for library in $(readelf -d "$PROGRAM" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     needed+=("$(owner "$(LD_TRACE_LOADED_OBJECTS=1 "$PROGRAM" | awk -v lib="$library" '$1 == lib {print $3}')")")
 done
