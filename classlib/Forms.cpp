@@ -153,10 +153,12 @@ void TForm::SetFont(const TFont& Font)
         window()->BindColor(role, ToColorRole(Font.Color));
 }
 
+// The window manager gives the new window the focus by its own rules, as
+// for any program's new window; asking it to activate the window on top
+// cost a round trip to it before the first paint.
 void TForm::Show()
 {
     window()->show();
-    window()->activateWindow();
 }
 
 void TForm::Loaded()
