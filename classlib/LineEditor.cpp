@@ -491,13 +491,7 @@ void TLineEditor::redo()
 
 void TLineEditor::apply(qsizetype Position, qsizetype Length, const QString& Text)
 {
-    // What is on screen stays there: the place of the change, or what the view starts with.
-    ScrollAnchor anchor = inRun(Position) ? anchorAt(Position) : viewAnchor();
-    if (anchor.Position >= Position + Length)
-        anchor.Position += Text.size() - Length;
-    else if (anchor.Position > Position)
-        anchor.Position = Position;
-    pendingAnchor_ = anchor;
+    pendingAnchor_ = anchorForChange(Position, Length, Text.size());
     runValid_ = false;
     const QString removed = QAccessible::isActive() ? text_.mid(Position, Length) : QString();
     text_.replace(Position, Length, Text);
@@ -518,6 +512,23 @@ void TLineEditor::apply(qsizetype Position, qsizetype Length, const QString& Tex
             QAccessible::updateAccessibility(&event);
         }
     }
+}
+
+TLineEditor::ScrollAnchor TLineEditor::anchorForChange(qsizetype Position, qsizetype Length, qsizetype Inserted) const
+{
+    // The toolkit's line edit keeps its offset from the left end of the line,
+    // so the text on that side of a change stays where it is on screen: the
+    // text before it in a left-to-right line, the text after it otherwise.
+    // Out of the run, what the view starts with stays.
+    const qsizetype kept = rightToLeft_ ? Position + Length : Position;
+    ScrollAnchor anchor = inRun(kept) ? anchorAt(kept) : viewAnchor();
+    const bool after =
+        anchor.Position > Position + Length || (anchor.Position == Position + Length && (rightToLeft_ || Length > 0));
+    if (after)
+        anchor.Position += Inserted - Length;
+    else if (anchor.Position > Position)
+        anchor.Position = Position;
+    return anchor;
 }
 
 void TLineEditor::updateDirection(qsizetype Position, qsizetype Removed, qsizetype Inserted)
@@ -642,7 +653,13 @@ void TLineEditor::layoutRun(qsizetype Start, qsizetype End) const
 
 qreal TLineEditor::runX(qsizetype Position) const
 {
-    return layout_.lineAt(0).cursorToX(int(Position - runStart_));
+    // Where Position keeps its place on screen as the text around it changes:
+    // the end of a right-to-left line is its left end, whatever the direction
+    // of its last characters.
+    const QTextLine line = layout_.lineAt(0);
+    if (rightToLeft_ && Position == text_.size())
+        return line.naturalTextRect().left();
+    return line.cursorToX(int(Position - runStart_));
 }
 
 TLineEditor::ScrollAnchor TLineEditor::viewAnchor() const

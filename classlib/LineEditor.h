@@ -119,6 +119,7 @@ private:
     qsizetype step(qsizetype Position, bool Forward, QTextLayout::CursorMode Mode) const;
     qsizetype graphemeBoundary(qsizetype Position, bool Forward) const;
     void updateDirection(qsizetype Position, qsizetype Removed, qsizetype Inserted);
+    ScrollAnchor anchorForChange(qsizetype Position, qsizetype Length, qsizetype Inserted) const;
 
     // The run: its layout and the horizontal scroll offset, in its own coordinates.
     void ensureRun() const;
