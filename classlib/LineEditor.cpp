@@ -603,7 +603,7 @@ qsizetype TLineEditor::positionAt(int X) const
     // The text as the next paint shows it, which is what the user points at.
     scrollToCursor();
     const int x = X - (lineRect().x() - hscroll_);
-    return std::min(runEnd_, runStart_ + layout_.lineAt(0).xToCursor(x));
+    return std::min(runEnd_, textPosition(layout_.lineAt(0).xToCursor(x)));
 }
 
 QRect TLineEditor::characterRect(qsizetype Position) const
@@ -612,8 +612,9 @@ QRect TLineEditor::characterRect(qsizetype Position) const
     if (Position < runStart_ || Position >= runEnd_)
         return {};
     const QTextLine line = layout_.lineAt(0);
-    const qreal from = line.cursorToX(int(Position - runStart_));
-    const qreal to = line.cursorToX(int(graphemeBoundary(Position + 1, true) - runStart_));
+    const int start = layoutPosition(Position) + (Position == runPreedit_ ? int(preedit_.size()) : 0);
+    const qreal from = line.cursorToX(start);
+    const qreal to = line.cursorToX(layoutPosition(graphemeBoundary(Position + 1, true)));
     const QRect rect = lineRect();
     const int left = rect.x() - hscroll_ + qRound(std::min(from, to));
     return QRect(left, rect.y(), std::max(1, qRound(std::abs(to - from))), rect.height());
@@ -628,6 +629,7 @@ void TLineEditor::layoutRun(qsizetype Start, qsizetype End) const
     runValid_ = true;
     const QStringView run = QStringView(text_).sliced(Start, End - Start);
     const bool preeditHere = !preedit_.isEmpty() && cursor_ >= Start && cursor_ <= End;
+    runPreedit_ = preeditHere ? cursor_ : -1;
     layout_.clearLayout();
     layout_.setText(DisplayText(run));
     layout_.setFont(font());
@@ -651,22 +653,51 @@ void TLineEditor::layoutRun(qsizetype Start, qsizetype End) const
     runHeight_ = fontMetrics().boundingRect(run.toString() + (preeditHere ? preedit_ : QString())).height();
 }
 
+int TLineEditor::layoutPosition(qsizetype Position) const
+{
+    // The run's layout holds the pre-edit text at the cursor.
+    const int position = int(Position - runStart_);
+    return runPreedit_ >= 0 && Position > runPreedit_ ? position + int(preedit_.size()) : position;
+}
+
+qsizetype TLineEditor::textPosition(int LayoutPosition) const
+{
+    // A position in the pre-edit text is where the text has the cursor.
+    const qsizetype position = runStart_ + LayoutPosition;
+    if (runPreedit_ < 0 || position <= runPreedit_)
+        return position;
+    return std::max(runPreedit_, position - preedit_.size());
+}
+
+int TLineEditor::cursorLayoutPosition() const
+{
+    // The cursor shows where the input method has it in the pre-edit text.
+    return layoutPosition(cursor_) + (cursor_ == runPreedit_ ? preeditCursor_ : 0);
+}
+
 qreal TLineEditor::runX(qsizetype Position) const
 {
-    // Where Position keeps its place on screen as the text around it changes:
-    // the end of a right-to-left line is its left end, whatever the direction
-    // of its last characters.
+    // Where Position keeps its place on screen as the text around it changes.
+    // The end of a right-to-left line is its left end, whatever the direction
+    // of its last characters; at the pre-edit text, its edge on the left of the
+    // line, so that what is on that side stays while the input method composes.
     const QTextLine line = layout_.lineAt(0);
     if (rightToLeft_ && Position == text_.size())
         return line.naturalTextRect().left();
-    return line.cursorToX(int(Position - runStart_));
+    const bool afterPreedit = Position == runPreedit_ && rightToLeft_;
+    return line.cursorToX(layoutPosition(Position) + (afterPreedit ? int(preedit_.size()) : 0));
+}
+
+int TLineEditor::cursorX() const
+{
+    return qRound(layout_.lineAt(0).cursorToX(cursorLayoutPosition()));
 }
 
 TLineEditor::ScrollAnchor TLineEditor::viewAnchor() const
 {
     if (!runValid_)
         return pendingAnchor_;
-    return anchorAt(runStart_ + layout_.lineAt(0).xToCursor(hscroll_));
+    return anchorAt(textPosition(layout_.lineAt(0).xToCursor(hscroll_)));
 }
 
 TLineEditor::ScrollAnchor TLineEditor::anchorAt(qsizetype Position) const
@@ -698,8 +729,7 @@ void TLineEditor::placeRun(qsizetype Center, ScrollAnchor Anchor) const
         {
             // Nothing on screen is in the new run: the cursor went out of view
             // on one side, and the next paint brings it to that edge.
-            const int cursorX = qRound(runX(cursor_));
-            hscroll_ = forward != rightToLeft_ ? cursorX - (1 << 24) : cursorX + 1;
+            hscroll_ = forward != rightToLeft_ ? cursorX() - (1 << 24) : cursorX() + 1;
         }
         if (runIsWhole() || runCovers(scrolled(hscroll_), width))
             return;
@@ -723,7 +753,7 @@ int TLineEditor::scrolled(int Offset) const
     // The toolkit's line edit scrolls just enough to show the cursor, and
     // never leaves empty room after the end of a line wider than the view.
     const int width = lineRect().width();
-    const int cursorX = qRound(runX(cursor_));
+    const int cursorX = this->cursorX();
     const int widthUsed = qRound(layout_.lineAt(0).naturalTextWidth()) + 1;
     if (leftClosed() && rightClosed() && widthUsed <= width)
         return rightToLeft_ ? widthUsed - width + 1 : 0;
@@ -752,7 +782,7 @@ void TLineEditor::scrollToCursor() const
     {
         // The view nears an end of the run: a new run around the middle of the view.
         const int middle = hscroll_ + width / 2;
-        const qsizetype center = runStart_ + layout_.lineAt(0).xToCursor(middle);
+        const qsizetype center = textPosition(layout_.lineAt(0).xToCursor(middle));
         placeRun(center, anchorAt(center));
         ensureRun();
         hscroll_ = scrolled(hscroll_);
@@ -788,16 +818,29 @@ QPoint TLineEditor::textOrigin() const
     return lineRect().topLeft() - QPoint(hscroll_, rise);
 }
 
-QRect TLineEditor::cursorRect() const
+QRect TLineEditor::caretRect(int X) const
 {
-    ensureRun();
-    const QTextLine line = layout_.lineAt(0);
-    const int x = qRound(line.cursorToX(int(cursor_ - runStart_) + preeditCursor_));
+    // Around the text cursor drawn at X in the run, a few pixels to either side.
     QStyleOptionFrame panel;
     initStyleOption(&panel);
     const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel);
     const QRect rect = lineRect();
-    return QRect(rect.x() - hscroll_ + x - 5, rect.y(), width + 9, int(line.height()) + 1);
+    return QRect(rect.x() - hscroll_ + X - 5, rect.y(), width + 9, int(layout_.lineAt(0).height()) + 1);
+}
+
+QRect TLineEditor::cursorRect() const
+{
+    ensureRun();
+    return caretRect(cursorX());
+}
+
+QRect TLineEditor::anchorRect() const
+{
+    if (!hasSelectedText())
+        return cursorRect();
+    // An anchor beyond the run is as far out of view as the run's end on its side.
+    ensureRun();
+    return caretRect(qRound(runX(std::clamp(anchor_, runStart_, runEnd_))));
 }
 
 bool TLineEditor::cursorShown() const
@@ -840,8 +883,8 @@ void TLineEditor::paintEvent(QPaintEvent*)
     if (hasSelectedText() && from < to)
     {
         QTextLayout::FormatRange range;
-        range.start = int(from - runStart_);
-        range.length = int(to - from);
+        range.start = layoutPosition(from);
+        range.length = layoutPosition(to) - range.start;
         range.format.setBackground(palette.brush(QPalette::Highlight));
         range.format.setForeground(palette.brush(QPalette::HighlightedText));
         selections.append(range);
@@ -849,7 +892,7 @@ void TLineEditor::paintEvent(QPaintEvent*)
     const QPoint origin = textOrigin();
     layout_.draw(&painter, origin, selections, contents);
     if (cursorShown() && blinkOn_ && !preeditHidesCursor_)
-        layout_.drawCursor(&painter, origin, int(cursor_ - runStart_) + preeditCursor_,
+        layout_.drawCursor(&painter, origin, cursorLayoutPosition(),
                            style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel));
 }
 
@@ -985,14 +1028,20 @@ void TLineEditor::keyPressEvent(QKeyEvent* Event)
 
 void TLineEditor::inputMethodEvent(QInputMethodEvent* Event)
 {
+    // The input method selects in positions of the surrounding text it was given.
+    const qsizetype surroundingStart = this->surroundingStart();
     const QString& commit = Event->commitString();
     if ((!commit.isEmpty() || Event->preeditString() != preedit_ || Event->replacementLength() > 0) &&
         hasSelectedText())
         removeSelection();
     // The commit replaces the characters the input method names, relative to the cursor.
-    const qsizetype start = std::clamp<qsizetype>(cursor_ + Event->replacementStart(), 0, text_.size());
+    const qsizetype cursor = cursor_;
+    const qsizetype start = std::clamp<qsizetype>(cursor + Event->replacementStart(), 0, text_.size());
     const qsizetype length = std::clamp<qsizetype>(Event->replacementLength(), 0, text_.size() - start);
     edit(start, length, commit, Change::Typing);
+    // Characters removed without a commit leave the cursor at its character.
+    if (commit.isEmpty() && length > 0)
+        moveCursor(cursor - std::clamp<qsizetype>(cursor - start, 0, length), false);
 
     preedit_ = Event->preeditString();
     preeditCursor_ = int(preedit_.size());
@@ -1001,7 +1050,7 @@ void TLineEditor::inputMethodEvent(QInputMethodEvent* Event)
     for (const QInputMethodEvent::Attribute& attribute : Event->attributes())
     {
         if (attribute.type == QInputMethodEvent::Selection)
-            setSelection(attribute.start, attribute.start + attribute.length);
+            setSelection(surroundingStart + attribute.start, surroundingStart + attribute.start + attribute.length);
         else if (attribute.type == QInputMethodEvent::Cursor)
         {
             preeditCursor_ = attribute.start;
@@ -1021,16 +1070,21 @@ void TLineEditor::inputMethodEvent(QInputMethodEvent* Event)
     notifyCursor();
 }
 
-QVariant TLineEditor::inputMethodQuery(Qt::InputMethodQuery Query) const
+qsizetype TLineEditor::surroundingStart() const
 {
     // Input methods see the text near the cursor, not all of a long line.
-    const qsizetype from = graphemeBoundary(cursor_ - SurroundingReach, false);
+    return graphemeBoundary(cursor_ - SurroundingReach, false);
+}
+
+QVariant TLineEditor::inputMethodQuery(Qt::InputMethodQuery Query) const
+{
+    const qsizetype from = surroundingStart();
     const qsizetype to = graphemeBoundary(cursor_ + SurroundingReach, true);
     switch (Query)
     {
     case Qt::ImEnabled: return isEnabled();
-    case Qt::ImCursorRectangle:
-    case Qt::ImAnchorRectangle: return cursorRect();
+    case Qt::ImCursorRectangle: return cursorRect();
+    case Qt::ImAnchorRectangle: return anchorRect();
     case Qt::ImFont: return font();
     case Qt::ImCursorPosition: return int(cursor_ - from);
     case Qt::ImAnchorPosition: return int(std::clamp(anchor_, from, to) - from);

@@ -114,6 +114,7 @@ private:
     QMenu* createContextMenu();
     void restartBlinking();
     void notifyCursor();
+    qsizetype surroundingStart() const;
 
     // Positions: cursor steps and word ends, and the grapheme boundaries a run is cut at.
     qsizetype step(qsizetype Position, bool Forward, QTextLayout::CursorMode Mode) const;
@@ -135,11 +136,17 @@ private:
     bool inRun(qsizetype Position) const { return runValid_ && Position >= runStart_ && Position <= runEnd_; }
     ScrollAnchor anchorAt(qsizetype Position) const;
     ScrollAnchor viewAnchor() const;
+    int layoutPosition(qsizetype Position) const;
+    qsizetype textPosition(int LayoutPosition) const;
+    int cursorLayoutPosition() const;
     qreal runX(qsizetype Position) const;
+    int cursorX() const;
     void initStyleOption(QStyleOptionFrame* Option) const;
     QRect lineRect() const;
     QPoint textOrigin() const;
+    QRect caretRect(int X) const;
     QRect cursorRect() const;
+    QRect anchorRect() const;
     bool cursorShown() const;
 
     QString text_;
@@ -169,6 +176,7 @@ private:
     ScrollAnchor pendingAnchor_{0, 0, true};
     mutable qsizetype runStart_ = 0;
     mutable qsizetype runEnd_ = 0;
+    mutable qsizetype runPreedit_ = -1; // where the run's layout holds the pre-edit text, -1 when it does not
     mutable int runHeight_ = 0;
     mutable int hscroll_ = 0;
 };
