@@ -1212,13 +1212,14 @@ QMenu* TLineEditor::createContextMenu()
         action->setObjectName(QLatin1String(Name));
         action->setEnabled(Enabled);
     };
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    // Paste is offered when it would bring text, as a keystroke's paste does.
+    const bool canPaste = !QGuiApplication::clipboard()->text().isEmpty();
     add("edit-undo", "&Undo", QKeySequence::Undo, isUndoAvailable(), [this] { undo(); });
     add("edit-redo", "&Redo", QKeySequence::Redo, isRedoAvailable(), [this] { redo(); });
     menu->addSeparator();
     add("edit-cut", "Cu&t", QKeySequence::Cut, hasSelectedText(), [this] { cut(); });
     add("edit-copy", "&Copy", QKeySequence::Copy, hasSelectedText(), [this] { copy(); });
-    add("edit-paste", "&Paste", QKeySequence::Paste, clipboard && clipboard->hasText(), [this] { paste(); });
+    add("edit-paste", "&Paste", QKeySequence::Paste, canPaste, [this] { paste(); });
     add("edit-delete", "Delete", QKeySequence::UnknownKey, hasSelectedText(), [this] { removeSelection(); });
     menu->addSeparator();
     const bool allSelected = selectionStart() == 0 && selectionEnd() == text_.size();
