@@ -50,7 +50,8 @@ public:
     bool isUndoAvailable() const { return done_ > 0; }
     bool isRedoAvailable() const { return done_ < history_.size(); }
 
-    // Where Position is drawn, in widget coordinates; empty when it is out of view.
+    // Where Position is drawn, in widget coordinates, also just out of view;
+    // empty when it is beyond the run laid out around the view.
     QRect characterRect(qsizetype Position) const;
     // The position nearest to X in widget coordinates, among those in view.
     qsizetype positionAt(int X) const;
