@@ -38,10 +38,27 @@ start_x_session() {
     wait_for test -s "$WORK/display"
     export DISPLAY=":$(cat "$WORK/display")"
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-    openbox >/dev/null 2>&1 &
-    PIDS+=($!)
-    # The window manager is ready once it has announced itself on the root window.
-    wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+    start_window_manager
+}
+
+# Starts openbox and waits until it has announced itself on the root window.
+# About one full test run in seven, openbox never got there and the test
+# timed out; openbox is then started once more in place of the first.
+start_window_manager() {
+    local attempt pid
+    for attempt in 1 2 3; do
+        openbox >"$WORK/openbox.log" 2>&1 &
+        pid=$!
+        PIDS+=($pid)
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+            sleep 0.1
+        done
+        echo "openbox did not start in 10 s (attempt $attempt); it said: $(cat "$WORK/openbox.log")" >&2
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    fail "openbox did not start in three attempts"
 }
 
 # The Debian interpreter, whose packages include the AT-SPI bindings.
