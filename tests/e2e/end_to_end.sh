@@ -35,6 +35,8 @@ PLUGINS="$(grep -o '/imageformats/.*' "/proc/$APP/maps" | sort -u | tr '\n' ' ' 
 [ -z "$PLUGINS" ] || fail "image plugins were loaded at start: $PLUGINS"
 # libxml2 is opened by the first click that needs it, not at start.
 ! grep -q '/libxml2\.so' "/proc/$APP/maps" || fail "libxml2 was loaded at start"
+# The window manager gives the new window the focus, unasked.
+[ "$(xdotool getactivewindow)" = "$WINDOW" ] || fail "the window is not the active one at start"
 
 close_and_check_status() {
     xdotool windowactivate --sync "$WINDOW" key alt+F4
