@@ -16,14 +16,18 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     // A benchmark against its floor, by time or by a counter, with the most
     // that the ratio may be; or, with Limit, the most that the value itself
-    // may be, the ratio to the floor then shown for comparison only.
+    // may be, the ratio to the floor then shown for comparison only. A floor
+    // measured inside the benchmark itself is one of its counters: FloorCounter
+    // names it, and an empty Floor then means the benchmark itself.
     struct Target
     {
-        std::string Name, Floor;
+        std::string Name;
+        std::string Floor = {};
         double Most;
         std::string Counter = {}; // empty: the real time
         double FloorPlus = 0;     // an allowance added to the floor's value
         double Limit = 0;
+        std::string FloorCounter = {}; // empty: the floor's value of Counter
     };
     explicit RatioReporter(std::vector<Target> Targets) : targets_(std::move(Targets)) {}
 
@@ -55,8 +59,10 @@ public:
         std::printf("\n%-52s %10s  %-50s %10s %8s %12s\n", "benchmark", "value", "against", "floor", "ratio", "target");
         for (const Target& target : targets_)
         {
+            const std::string floorName = target.Floor.empty() ? target.Name : target.Floor;
+            const std::string floorCounter = target.FloorCounter.empty() ? target.Counter : target.FloorCounter;
             const auto a = values_.find({target.Name, target.Counter});
-            const auto b = values_.find({target.Floor, target.Counter});
+            const auto b = values_.find({floorName, floorCounter});
             if (a == values_.end() || b == values_.end())
                 continue;
             const double floor = b->second + target.FloorPlus;
@@ -64,7 +70,8 @@ public:
             const bool hit = target.Limit > 0 ? a->second <= target.Limit : ratio <= target.Most;
             met = met && hit;
             const std::string what = target.Name + (target.Counter.empty() ? "" : " " + target.Counter);
-            const std::string against = target.Floor + (target.FloorPlus > 0 ? " + allowance" : "");
+            const std::string against = floorName + (target.FloorCounter.empty() ? "" : " " + target.FloorCounter) +
+                                        (target.FloorPlus > 0 ? " + allowance" : "");
             const std::string unit = target.Counter.empty() ? " " + units_.at(target.Name) : "";
             const std::string bound =
                 target.Limit > 0 ? "value " + Number(target.Limit) : "ratio " + Number(target.Most);

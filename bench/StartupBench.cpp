@@ -2,6 +2,12 @@
 // for the program against a bare Qt program with the same widgets, on Qt's
 // offscreen platform and on X (the display in DISPLAY). Wall time and peak
 // resident memory of each run, taken from the child process.
+//
+// Each iteration starts the program and its floor one right after the other,
+// taking turns at going first, so that both meet the machine in the same
+// state: a start-up lasts some milliseconds, and the load of a shared machine
+// changes over a repetition by more than the difference being measured. The
+// iteration's time is the program's; the floor's is a counter beside it.
 #include "ChildProcess.h"
 #include "RatioReporter.h"
 
@@ -13,7 +19,7 @@
 
 namespace {
 
-void BM_Startup(benchmark::State& State, const char* Program, const char* Platform)
+void BM_Startup(benchmark::State& State, const char* Platform)
 {
     if (std::string(Platform) == "xcb" && std::getenv("DISPLAY") == nullptr)
     {
@@ -21,27 +27,45 @@ void BM_Startup(benchmark::State& State, const char* Program, const char* Platfo
         return;
     }
     const std::vector<std::string> environment = EnvironmentWith({std::string("QT_QPA_PLATFORM=") + Platform});
+    double floorSeconds = 0;
     long peakKiB = 0;
+    long floorPeakKiB = 0;
+    bool programFirst = true;
     for (auto _ : State)
     {
-        const ChildRun run = RunChild({Program}, environment);
-        if (!run.Succeeded)
+        ChildRun program;
+        ChildRun floor;
+        if (programFirst)
         {
-            State.SkipWithError("the program failed");
+            program = RunChild({STARTUP_DATAXML}, environment);
+            floor = RunChild({STARTUP_BARE}, environment);
+        }
+        else
+        {
+            floor = RunChild({STARTUP_BARE}, environment);
+            program = RunChild({STARTUP_DATAXML}, environment);
+        }
+        programFirst = !programFirst;
+        if (!program.Succeeded || !floor.Succeeded)
+        {
+            State.SkipWithError(program.Succeeded ? "the bare Qt program failed" : "the program failed");
             return;
         }
-        State.SetIterationTime(run.Seconds);
-        peakKiB = std::max(peakKiB, run.PeakKiB);
+        State.SetIterationTime(program.Seconds);
+        floorSeconds += floor.Seconds;
+        peakKiB = std::max(peakKiB, program.PeakKiB);
+        floorPeakKiB = std::max(floorPeakKiB, floor.PeakKiB);
     }
+    // In the benchmark's time unit, as the reporter compares it with the time.
+    State.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1000, benchmark::Counter::kAvgIterations);
     State.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+    State.counters["floor_peak_MiB"] = static_cast<double>(floorPeakKiB) / 1024.0;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Startup, dataxml, STARTUP_DATAXML, "offscreen")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, bare_qt, STARTUP_BARE, "offscreen")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, dataxml_xcb, STARTUP_DATAXML, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, bare_qt_xcb, STARTUP_BARE, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, offscreen, "offscreen")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, xcb, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -49,10 +73,13 @@ int main(int argc, char** argv)
     if (argc > 1)
         return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;
     RatioReporter reporter({
-        {"BM_Startup/dataxml/manual_time", "BM_Startup/bare_qt/manual_time", 1.05},
-        {"BM_Startup/dataxml/manual_time", "BM_Startup/bare_qt/manual_time", 1.05, "peak_MiB"},
-        {"BM_Startup/dataxml_xcb/manual_time", "BM_Startup/bare_qt_xcb/manual_time", 1.05},
-        {"BM_Startup/dataxml_xcb/manual_time", "BM_Startup/bare_qt_xcb/manual_time", 1.05, "peak_MiB"},
+        {.Name = "BM_Startup/offscreen/manual_time", .Most = 1.05, .FloorCounter = "floor_ms"},
+        {.Name = "BM_Startup/offscreen/manual_time",
+         .Most = 1.05,
+         .Counter = "peak_MiB",
+         .FloorCounter = "floor_peak_MiB"},
+        {.Name = "BM_Startup/xcb/manual_time", .Most = 1.05, .FloorCounter = "floor_ms"},
+        {.Name = "BM_Startup/xcb/manual_time", .Most = 1.05, .Counter = "peak_MiB", .FloorCounter = "floor_peak_MiB"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool met = reporter.PrintRatios();

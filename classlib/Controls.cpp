@@ -134,20 +134,25 @@ QLabel* TLabel::label() const
     return static_cast<QLabel*>(Handle());
 }
 
+// While loading, the label fits itself once, in Loaded, when its caption,
+// corner and font are final.
 void TLabel::SetCaption(const std::string& Caption)
 {
     label()->setText(ToQString(Caption));
-    FitToCaption();
+    if (!Loading())
+        FitToCaption();
 }
 
 void TLabel::SetBounds(int Left, int Top, int Width, int Height)
 {
     TControl::SetBounds(Left, Top, Width, Height);
-    FitToCaption();
+    if (!Loading())
+        FitToCaption();
 }
 
 void TLabel::Loaded()
 {
+    TControl::Loaded();
     if (!focusControl_.empty())
     {
         auto* control = dynamic_cast<TControl*>(Owner() != nullptr ? Owner()->FindComponent(focusControl_) : nullptr);
@@ -155,7 +160,6 @@ void TLabel::Loaded()
             throw Exception(Name() + ".FocusControl: no control called \"" + focusControl_ + "\"");
         label()->setBuddy(control->Handle());
     }
-    // The font is final only now that the whole description has been read.
     FitToCaption();
 }
 

@@ -54,9 +54,6 @@ public:
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int TabOrder) { tabOrder_ = TabOrder; }
 
-    // Called once the form description has set every stored property.
-    virtual void Loaded() {}
-
 protected:
     TControl(TComponent* Owner, QWidget* Handle);
 

@@ -153,6 +153,7 @@ void Reader::ReadComponent()
     const TPublishedField& field = FieldFor(name);
 
     TComponent* component = componentClass->Create(&form_);
+    component->BeginLoading();
     component->SetName(name);
     if (auto* control = dynamic_cast<TControl*>(component))
         control->SetParent(&form_);
@@ -201,6 +202,7 @@ void Reader::ReadRoot()
 
 void Reader::Read()
 {
+    form_.BeginLoading();
     ReadRoot();
     // After the root only layout may follow, which Next passes over; the
     // parser raises at anything else.
@@ -212,11 +214,11 @@ void Reader::Read()
             throw Exception("no component for the field \"" + field.Name + "\" of " + published_.ClassName);
 
     // Now that every component exists, each binds the others it names; one
-    // that names no component is the description's fault.
-    for (TComponent* component : form_.Components())
-        if (auto* control = dynamic_cast<TControl*>(component))
-            control->Loaded();
+    // that names no component is the description's fault. The form goes
+    // first: its font and colours are those of its controls.
     form_.Loaded();
+    for (TComponent* component : form_.Components())
+        component->Loaded();
 }
 
 } // namespace

@@ -39,11 +39,17 @@ public:
     }
 
     // Shows the application palette's colour of Source in Role, for this
-    // window and its controls.
-    void BindColor(QPalette::ColorRole Role, QPalette::ColorRole Source)
+    // window and its controls, from the next ApplyColors on.
+    void BindColor(QPalette::ColorRole Role, QPalette::ColorRole Source) { colorBindings_[Role] = Source; }
+
+    void ApplyColors()
     {
-        colorBindings_[Role] = Source;
-        ApplyColors();
+        const QPalette source = QApplication::palette();
+        QPalette palette = this->palette();
+        for (const auto& [role, from] : colorBindings_)
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                palette.setColor(group, role, source.color(group, from));
+        setPalette(palette);
     }
 
 protected:
@@ -65,16 +71,6 @@ private:
         resize(outerSize_ - frame);
         if (!frame.isNull())
             fitting_ = false; // from now on the user decides the size
-    }
-
-    void ApplyColors()
-    {
-        const QPalette source = QApplication::palette();
-        QPalette palette = this->palette();
-        for (const auto& [role, from] : colorBindings_)
-            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-                palette.setColor(group, role, source.color(group, from));
-        setPalette(palette);
     }
 
     QSize outerSize_;
@@ -139,18 +135,30 @@ void TForm::SetCaption(const std::string& Caption)
     window()->setWindowTitle(QString::fromStdString(Caption));
 }
 
+// A form description sets the colour and each part of the font on its own;
+// the window takes them on once, when the form is loaded, rather than
+// resolving its controls' palettes and fonts again for each part.
 void TForm::SetColor(TColor Color)
 {
     window()->BindColor(QPalette::Window, ToColorRole(Color));
+    if (!Loading())
+        window()->ApplyColors();
 }
 
 void TForm::SetFont(const TFont& Font)
 {
     font_ = Font;
-    window()->setFont(ToQFont(Font));
     // The font colour is that of every control's text.
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         window()->BindColor(role, ToColorRole(Font.Color));
+    if (!Loading())
+        ApplyFontAndColors();
+}
+
+void TForm::ApplyFontAndColors()
+{
+    window()->setFont(ToQFont(font_));
+    window()->ApplyColors();
 }
 
 // The window manager gives the new window the focus by its own rules, as
@@ -163,6 +171,8 @@ void TForm::Show()
 
 void TForm::Loaded()
 {
+    TControl::Loaded();
+    ApplyFontAndColors();
     std::vector<TControl*> focusable;
     for (TComponent* component : Components())
         if (auto* control = dynamic_cast<TControl*>(component); control != nullptr && control->TabOrder() >= 0)

@@ -25,11 +25,13 @@ public:
 
     void Show();
 
-    // Chains the focus through the controls in their tab order.
+    // Takes on the font and colours, and chains the focus through the
+    // controls in their tab order.
     void Loaded() override;
 
 private:
     TFormWindow* window() const;
+    void ApplyFontAndColors();
     TFont font_;
 };
 

@@ -38,6 +38,20 @@ TEST_F(FormTest, WindowUsesTheButtonFaceAndAnElevenPixelSansSerifFont)
     EXPECT_EQ(Form->Edit1->Handle()->font(), window->font()) << "controls show the form's font";
 }
 
+// The form takes on its stored font and colour once, when loaded; set later,
+// they change the window at once.
+TEST_F(FormTest, FontAndColourSetOnceLoadedTakeEffectAtOnce)
+{
+    TFont font = Form->Font();
+    font.Height = -20;
+    font.Style = {TFontStyle::fsBold};
+    Form->SetFont(font);
+    EXPECT_EQ(Form->Handle()->font().pixelSize(), 20);
+    EXPECT_TRUE(Form->Edit1->Handle()->font().bold());
+    Form->SetColor(TColor::clWindowText);
+    EXPECT_EQ(Form->Handle()->palette().color(QPalette::Window), QApplication::palette().color(QPalette::WindowText));
+}
+
 struct Placement
 {
     const char* Name;
@@ -79,6 +93,7 @@ TEST_F(FormTest, LabelsKeepTheirCornerAndAreNeverClipped)
         EXPECT_EQ(widget->pos(), QPoint(16, label == Form->Label1 ? 96 : 120));
         EXPECT_GE(widget->width(), widget->fontMetrics().horizontalAdvance(widget->text()));
         EXPECT_GE(widget->height(), widget->fontMetrics().height());
+        EXPECT_EQ(widget->size(), widget->sizeHint()) << "fitted to the caption in the font it shows";
         EXPECT_LE(widget->geometry().right(), 71) << "the label must not reach its edit";
     }
 }
