@@ -1,4 +1,6 @@
-// Ends the event loop once Window has been painted for the first time.
+// Ends the event loop once Window has been painted for the first time, and
+// writes on standard output when that was, in nanoseconds of the system's
+// steady clock, which a parent process reads on the same clock.
 #pragma once
 
 #include <QCoreApplication>
@@ -6,6 +8,9 @@
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+
+#include <chrono>
+#include <cstdio>
 
 class QuitAfterPaint : public QObject
 {
@@ -15,8 +20,21 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Event->type() == QEvent::Paint)
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        // The timer fires once this round of paints, the children's too, is done.
+        if (Event->type() == QEvent::Paint && !painted_)
+        {
+            painted_ = true;
+            QTimer::singleShot(0, QCoreApplication::instance(), [] {
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                std::printf("painted %lld\n",
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
         return QObject::eventFilter(Watched, Event);
     }
+
+private:
+    bool painted_ = false;
 };

@@ -1,23 +1,52 @@
-// Start-up: process start to the main window shown and painted, then quit,
-// for the program against a bare Qt program with the same widgets, on Qt's
-// offscreen platform and on X (the display in DISPLAY). Wall time and peak
-// resident memory of each run, taken from the child process.
+// Start-up: process start until the main window has been painted, for the
+// program against a bare Qt program with the same widgets, on Qt's offscreen
+// platform and on X (the display in DISPLAY). Each program ends once painted
+// and writes when that was (QuitAfterPaint.h); the time a user waits is from
+// its start to then, not to its end. Peak resident memory is the whole run's.
 //
 // Each iteration starts the program and its floor one right after the other,
 // taking turns at going first, so that both meet the machine in the same
 // state: a start-up lasts some milliseconds, and the load of a shared machine
 // changes over a repetition by more than the difference being measured. The
-// iteration's time is the program's; the floor's is a counter beside it.
+// iteration's time is the program's. Each repetition reports the median run
+// of each, as counters: a shared machine stalls some runs by half their time
+// again, which moves a mean of runs more than the difference being measured.
 #include "ChildProcess.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
+
+struct Startup
+{
+    double Seconds; // from the start to the window painted
+    long PeakKiB;
+};
+
+std::optional<Startup> RunStartup(const char* Program, const std::vector<std::string>& Environment)
+{
+    const ChildRun run = RunChild({Program}, Environment);
+    long long paintedNs = 0;
+    if (!run.Succeeded || std::sscanf(run.Output.c_str(), "painted %lld", &paintedNs) != 1)
+        return std::nullopt;
+    const std::chrono::steady_clock::time_point painted{std::chrono::nanoseconds(paintedNs)};
+    return Startup{std::chrono::duration<double>(painted - run.Start).count(), run.PeakKiB};
+}
+
+double Median(std::vector<double> Values)
+{
+    const auto middle = Values.begin() + static_cast<std::ptrdiff_t>(Values.size() / 2);
+    std::nth_element(Values.begin(), middle, Values.end());
+    return *middle;
+}
 
 void BM_Startup(benchmark::State& State, const char* Platform)
 {
@@ -27,45 +56,49 @@ void BM_Startup(benchmark::State& State, const char* Platform)
         return;
     }
     const std::vector<std::string> environment = EnvironmentWith({std::string("QT_QPA_PLATFORM=") + Platform});
-    double floorSeconds = 0;
+    std::vector<double> programMs;
+    std::vector<double> floorMs;
     long peakKiB = 0;
     long floorPeakKiB = 0;
     bool programFirst = true;
     for (auto _ : State)
     {
-        ChildRun program;
-        ChildRun floor;
+        std::optional<Startup> program;
+        std::optional<Startup> floor;
         if (programFirst)
         {
-            program = RunChild({STARTUP_DATAXML}, environment);
-            floor = RunChild({STARTUP_BARE}, environment);
+            program = RunStartup(STARTUP_DATAXML, environment);
+            floor = RunStartup(STARTUP_BARE, environment);
         }
         else
         {
-            floor = RunChild({STARTUP_BARE}, environment);
-            program = RunChild({STARTUP_DATAXML}, environment);
+            floor = RunStartup(STARTUP_BARE, environment);
+            program = RunStartup(STARTUP_DATAXML, environment);
         }
         programFirst = !programFirst;
-        if (!program.Succeeded || !floor.Succeeded)
+        if (!program || !floor)
         {
-            State.SkipWithError(program.Succeeded ? "the bare Qt program failed" : "the program failed");
+            State.SkipWithError(program ? "the bare Qt program failed" : "the program failed");
             return;
         }
-        State.SetIterationTime(program.Seconds);
-        floorSeconds += floor.Seconds;
-        peakKiB = std::max(peakKiB, program.PeakKiB);
-        floorPeakKiB = std::max(floorPeakKiB, floor.PeakKiB);
+        State.SetIterationTime(program->Seconds);
+        programMs.push_back(program->Seconds * 1000);
+        floorMs.push_back(floor->Seconds * 1000);
+        peakKiB = std::max(peakKiB, program->PeakKiB);
+        floorPeakKiB = std::max(floorPeakKiB, floor->PeakKiB);
     }
-    // In the benchmark's time unit, as the reporter compares it with the time.
-    State.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1000, benchmark::Counter::kAvgIterations);
+    State.counters["median_ms"] = Median(programMs);
+    State.counters["floor_median_ms"] = Median(floorMs);
     State.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
     State.counters["floor_peak_MiB"] = static_cast<double>(floorPeakKiB) / 1024.0;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Startup, offscreen, "offscreen")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, xcb, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond);
+// Two seconds of the program's start-ups in each repetition: a median of some
+// hundred runs.
+BENCHMARK_CAPTURE(BM_Startup, offscreen, "offscreen")->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, xcb, "xcb")->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -73,13 +106,22 @@ int main(int argc, char** argv)
     if (argc > 1)
         return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;
     RatioReporter reporter({
-        {.Name = "BM_Startup/offscreen/manual_time", .Most = 1.05, .FloorCounter = "floor_ms"},
-        {.Name = "BM_Startup/offscreen/manual_time",
+        {.Name = "BM_Startup/offscreen/min_time:2.000/manual_time",
+         .Most = 1.05,
+         .Counter = "median_ms",
+         .FloorCounter = "floor_median_ms"},
+        {.Name = "BM_Startup/offscreen/min_time:2.000/manual_time",
          .Most = 1.05,
          .Counter = "peak_MiB",
          .FloorCounter = "floor_peak_MiB"},
-        {.Name = "BM_Startup/xcb/manual_time", .Most = 1.05, .FloorCounter = "floor_ms"},
-        {.Name = "BM_Startup/xcb/manual_time", .Most = 1.05, .Counter = "peak_MiB", .FloorCounter = "floor_peak_MiB"},
+        {.Name = "BM_Startup/xcb/min_time:2.000/manual_time",
+         .Most = 1.05,
+         .Counter = "median_ms",
+         .FloorCounter = "floor_median_ms"},
+        {.Name = "BM_Startup/xcb/min_time:2.000/manual_time",
+         .Most = 1.05,
+         .Counter = "peak_MiB",
+         .FloorCounter = "floor_peak_MiB"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool met = reporter.PrintRatios();

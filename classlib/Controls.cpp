@@ -33,7 +33,7 @@ std::string ToStdString(const QString& Text)
 class TMemoEditor : public QPlainTextEdit
 {
 public:
-    TMemoEditor() : lines_(document())
+    explicit TMemoEditor(QWidget* Parent) : QPlainTextEdit(Parent), lines_(document())
     {
         setLineWrapMode(WidgetWidth);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -99,6 +99,12 @@ private:
 
 TControl::TControl(TComponent* Owner, QWidget* Handle) : TComponent(Owner), handle_(Handle) {}
 
+QWidget* TControl::OwnerWidget(TComponent* Owner)
+{
+    const auto* owner = dynamic_cast<TControl*>(Owner);
+    return owner != nullptr ? owner->Handle() : nullptr;
+}
+
 TControl::~TControl()
 {
     // A parent widget deletes its children; the QPointer is null then.
@@ -113,7 +119,8 @@ void TControl::SetName(std::string Name)
 
 void TControl::SetParent(TControl* Parent)
 {
-    handle_->setParent(Parent->Handle());
+    if (handle_->parentWidget() != Parent->Handle())
+        handle_->setParent(Parent->Handle());
 }
 
 void TControl::SetBounds(int Left, int Top, int Width, int Height)
@@ -127,7 +134,7 @@ void TControl::SetBounds(int Left, int Top, int Width, int Height)
 
 // --- TLabel -----------------------------------------------------------------
 
-TLabel::TLabel(TComponent* Owner) : TControl(Owner, new QLabel) {}
+TLabel::TLabel(TComponent* Owner) : TControl(Owner, new QLabel(OwnerWidget(Owner))) {}
 
 QLabel* TLabel::label() const
 {
@@ -175,7 +182,7 @@ void TLabel::FitToCaption()
 
 // --- TEdit ------------------------------------------------------------------
 
-TEdit::TEdit(TComponent* Owner) : TControl(Owner, new TLineEditor) {}
+TEdit::TEdit(TComponent* Owner) : TControl(Owner, new TLineEditor(OwnerWidget(Owner))) {}
 
 TLineEditor* TEdit::edit() const
 {
@@ -194,7 +201,7 @@ void TEdit::SetText(const std::string& Text)
 
 // --- TBitBtn ----------------------------------------------------------------
 
-TBitBtn::TBitBtn(TComponent* Owner) : TControl(Owner, new QPushButton)
+TBitBtn::TBitBtn(TComponent* Owner) : TControl(Owner, new QPushButton(OwnerWidget(Owner)))
 {
     // Return and Enter press the focused button, as Space does.
     button()->setAutoDefault(true);
@@ -239,7 +246,9 @@ std::string TStrings::Strings(int Index) const
 
 // --- TMemo ------------------------------------------------------------------
 
-TMemo::TMemo(TComponent* Owner) : TControl(Owner, new TMemoEditor), Lines(&lines_), lines_(editor()) {}
+TMemo::TMemo(TComponent* Owner) : TControl(Owner, new TMemoEditor(OwnerWidget(Owner))), Lines(&lines_), lines_(editor())
+{
+}
 
 TMemoEditor* TMemo::editor() const
 {

@@ -214,11 +214,10 @@ void Reader::Read()
             throw Exception("no component for the field \"" + field.Name + "\" of " + published_.ClassName);
 
     // Now that every component exists, each binds the others it names; one
-    // that names no component is the description's fault. The form goes
-    // first: its font and colours are those of its controls.
-    form_.Loaded();
+    // that names no component is the description's fault.
     for (TComponent* component : form_.Components())
         component->Loaded();
+    form_.Loaded();
 }
 
 } // namespace

@@ -135,29 +135,21 @@ void TForm::SetCaption(const std::string& Caption)
     window()->setWindowTitle(QString::fromStdString(Caption));
 }
 
-// A form description sets the colour and each part of the font on its own;
-// the window takes them on once, when the form is loaded, rather than
-// resolving its controls' palettes and fonts again for each part.
+// A form description sets the form's font and colour before it makes the
+// controls, so that each control's widget is built in them.
 void TForm::SetColor(TColor Color)
 {
     window()->BindColor(QPalette::Window, ToColorRole(Color));
-    if (!Loading())
-        window()->ApplyColors();
+    window()->ApplyColors();
 }
 
 void TForm::SetFont(const TFont& Font)
 {
     font_ = Font;
+    window()->setFont(ToQFont(Font));
     // The font colour is that of every control's text.
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         window()->BindColor(role, ToColorRole(Font.Color));
-    if (!Loading())
-        ApplyFontAndColors();
-}
-
-void TForm::ApplyFontAndColors()
-{
-    window()->setFont(ToQFont(font_));
     window()->ApplyColors();
 }
 
@@ -172,7 +164,6 @@ void TForm::Show()
 void TForm::Loaded()
 {
     TControl::Loaded();
-    ApplyFontAndColors();
     std::vector<TControl*> focusable;
     for (TComponent* component : Components())
         if (auto* control = dynamic_cast<TControl*>(component); control != nullptr && control->TabOrder() >= 0)

@@ -25,13 +25,11 @@ public:
 
     void Show();
 
-    // Takes on the font and colours, and chains the focus through the
-    // controls in their tab order.
+    // Chains the focus through the controls in their tab order.
     void Loaded() override;
 
 private:
     TFormWindow* window() const;
-    void ApplyFontAndColors();
     TFont font_;
 };
 
