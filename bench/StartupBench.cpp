@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,8 +96,8 @@ void BM_Startup(benchmark::State& State, const char* Platform)
 
 } // namespace
 
-// Two seconds of the program's start-ups in each repetition: a median of some
-// hundred runs.
+// Two seconds of the program's start-ups in each repetition: the median of 80
+// to 200 runs, by platform.
 BENCHMARK_CAPTURE(BM_Startup, offscreen, "offscreen")->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Startup, xcb, "xcb")->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 
@@ -105,24 +106,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (argc > 1)
         return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;
-    RatioReporter reporter({
-        {.Name = "BM_Startup/offscreen/min_time:2.000/manual_time",
-         .Most = 1.05,
-         .Counter = "median_ms",
-         .FloorCounter = "floor_median_ms"},
-        {.Name = "BM_Startup/offscreen/min_time:2.000/manual_time",
-         .Most = 1.05,
-         .Counter = "peak_MiB",
-         .FloorCounter = "floor_peak_MiB"},
-        {.Name = "BM_Startup/xcb/min_time:2.000/manual_time",
-         .Most = 1.05,
-         .Counter = "median_ms",
-         .FloorCounter = "floor_median_ms"},
-        {.Name = "BM_Startup/xcb/min_time:2.000/manual_time",
-         .Most = 1.05,
-         .Counter = "peak_MiB",
-         .FloorCounter = "floor_peak_MiB"},
-    });
+    std::vector<RatioReporter::Target> targets;
+    for (const char* platform : {"offscreen", "xcb"})
+    {
+        const std::string name = std::string("BM_Startup/") + platform + "/min_time:2.000/manual_time";
+        targets.push_back({.Name = name, .Most = 1.05, .Counter = "median_ms", .FloorCounter = "floor_median_ms"});
+        targets.push_back({.Name = name, .Most = 1.05, .Counter = "peak_MiB", .FloorCounter = "floor_peak_MiB"});
+    }
+    RatioReporter reporter(std::move(targets));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool met = reporter.PrintRatios();
     benchmark::Shutdown();
