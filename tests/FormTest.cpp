@@ -38,9 +38,9 @@ TEST_F(FormTest, WindowUsesTheButtonFaceAndAnElevenPixelSansSerifFont)
     EXPECT_EQ(Form->Edit1->Handle()->font(), window->font()) << "controls show the form's font";
 }
 
-// The form takes on its stored font and colour once, when loaded; set later,
-// they change the window at once.
-TEST_F(FormTest, FontAndColourSetOnceLoadedTakeEffectAtOnce)
+// While the description is read, a label fits its caption once, at the end;
+// properties set after that take effect at once.
+TEST_F(FormTest, PropertiesSetOnceLoadedTakeEffectAtOnce)
 {
     TFont font = Form->Font();
     font.Height = -20;
@@ -50,6 +50,12 @@ TEST_F(FormTest, FontAndColourSetOnceLoadedTakeEffectAtOnce)
     EXPECT_TRUE(Form->Edit1->Handle()->font().bold());
     Form->SetColor(TColor::clWindowText);
     EXPECT_EQ(Form->Handle()->palette().color(QPalette::Window), QApplication::palette().color(QPalette::WindowText));
+
+    auto* label = static_cast<QLabel*>(Form->Label1->Handle());
+    const int before = label->width();
+    Form->Label1->SetCaption("A caption some times longer");
+    EXPECT_GT(label->width(), before);
+    EXPECT_EQ(label->size(), label->sizeHint());
 }
 
 struct Placement
