@@ -3,9 +3,14 @@
 #include "QuitAfterPaint.h"
 #include "Unit1.h"
 #include "classlib/FormReader.h"
+#include "classlib/Forms.h"
 
 int main()
 {
+    Application->Settings = {.Name = "dataxml",
+                             .Title = "DataXML",
+                             .DesktopFileName = "io.github.dataxml.DataXML",
+                             .Platforms = "xcb;wayland"};
     try
     {
         Application->Initialize();
