@@ -2,15 +2,13 @@
 // entry, with the main form ending the run once it has been painted.
 #include "QuitAfterPaint.h"
 #include "Unit1.h"
+#include "app/ProgramSettings.h"
 #include "classlib/FormReader.h"
 #include "classlib/Forms.h"
 
 int main()
 {
-    Application->Settings = {.Name = "dataxml",
-                             .Title = "DataXML",
-                             .DesktopFileName = "io.github.dataxml.DataXML",
-                             .Platforms = "xcb;wayland"};
+    Application->Settings = ProgramSettings;
     try
     {
         Application->Initialize();
