@@ -4,9 +4,9 @@
 // A file written with SaveToFile is remembered by its full name until
 // DeleteFileA removes it. Until then FileExists, ReadWholeFile and DeleteFileA
 // deal with that very file only: the same file on the same device, of the
-// size written and unchanged since. Another file put under the name in the meantime (by another
-// process, or a second copy of the program) is reported, never read and
-// never deleted.
+// size written and unchanged since. Another file put under the name in the
+// meantime (by another process, or a second copy of the program) is
+// reported, never read and never deleted.
 #pragma once
 
 #include <functional>
