@@ -41,8 +41,8 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# One job per core.
-JOBS="$(nproc)"
+# One job per core, unless JOBS says otherwise.
+JOBS="${JOBS:-$(nproc)}"
 
 configure_and_build() {
     local dir="$1"
