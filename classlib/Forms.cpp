@@ -301,7 +301,12 @@ void TApplication::ShowException(const Exception& E)
         return;
     }
     QWidget* parent = mainForm_ != nullptr && mainForm_->Handle()->isVisible() ? mainForm_->Handle() : nullptr;
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), QString::fromStdString(E.Message()));
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString::fromStdString(E.Message()),
+                    QMessageBox::Ok, parent);
+    // Messages carry paths and typed values: shown as markup, a directory's
+    // name could change what the box says, or make it load a file.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void TApplication::DispatchEvent(const TNotifyEvent& Event, TObject* Sender)

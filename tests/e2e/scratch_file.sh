@@ -4,7 +4,8 @@
 # /dev/zero and a second name of another file. Each click is refused with a
 # message box, read over the accessibility bus (AT-SPI) and dismissed with
 # Return; what stood there is left as it was, the window keeps answering and
-# memory stays flat; a normal click works afterwards.
+# memory stays flat; a normal click works afterwards. The program works in a
+# directory whose name reads as markup, which each box must show as it is.
 #   scratch_file.sh PROGRAM
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
@@ -19,7 +20,7 @@ require_tools Xvfb openbox xdotool xclip xwininfo xprop dbus-send dbus-update-ac
 PROGRAM="$(realpath "$1")"
 start_x_session 1024x768
 start_accessibility_bus
-start_program "$PROGRAM"
+start_program "$PROGRAM" '<b>BOLD</b> &lt;dir&gt;'
 # The program names the file under the directory that getcwd gives, without symbolic links.
 SCRATCH="$(pwd -P)/DataXML.xml"
 
