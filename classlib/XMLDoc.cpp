@@ -3,6 +3,7 @@
 #include "classlib/Files.h"
 #include "classlib/XmlParsing.h"
 
+#include <libxml/SAX2.h>
 #include <limits>
 #include <memory>
 
@@ -32,7 +33,7 @@ bool HasElementChild(const xmlNode* Node)
 
 bool IsBlankText(const xmlNode* Node)
 {
-    return Node->type == XML_TEXT_NODE && LibXml2().IsBlankNode(Node);
+    return Node->type == XML_TEXT_NODE && xmlIsBlankNode(Node);
 }
 
 // Drops the whitespace-only text between the children of an element with
@@ -50,8 +51,8 @@ void DropBlankChildren(xmlNode* Element)
         xmlNode* next = child->next;
         if (IsBlankText(child))
         {
-            LibXml2().UnlinkNode(child);
-            LibXml2().FreeNode(child);
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
         }
         child = next;
     }
@@ -91,7 +92,7 @@ void DeclareEntityWithLimits(void* Context, const xmlChar* Name, int Type, const
                              const xmlChar* SystemId, xmlChar* Content)
 {
     static_cast<xmlParserCtxt*>(Context)->options &= ~XML_PARSE_HUGE;
-    LibXml2().SAX2EntityDecl(Context, Name, Type, PublicId, SystemId, Content);
+    xmlSAX2EntityDecl(Context, Name, Type, PublicId, SystemId, Content);
 }
 
 std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
@@ -100,23 +101,23 @@ std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw Exception(Name + ": over 2 GiB, more than the reader takes");
     const TQuietIsolatedParsing isolated;
-    const TXmlPtr<xmlParserCtxt> context(LibXml2().NewParserCtxt());
+    const TXmlPtr<xmlParserCtxt> context(xmlNewParserCtxt());
     if (!context)
         throw std::bad_alloc();
     context->sax->entityDecl = DeclareEntityWithLimits;
     // Entities are replaced while parsing, where libxml2 limits their expansion.
-    xmlDoc* doc = LibXml2().CtxtReadMemory(
-        context.get(), bytes.data(), static_cast<int>(bytes.size()), Name.c_str(), nullptr,
-        XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    xmlDoc* doc =
+        xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), Name.c_str(), nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     auto tree = doc != nullptr ? std::make_shared<TXMLTree>(doc) : nullptr;
-    if (!tree || context->wellFormed == 0 || LibXml2().DocGetRootElement(doc) == nullptr)
+    if (!tree || context->wellFormed == 0 || xmlDocGetRootElement(doc) == nullptr)
     {
-        const xmlError* error = LibXml2().CtxtGetLastError(context.get());
+        const xmlError* error = xmlCtxtGetLastError(context.get());
         const int line = error != nullptr ? error->line : 0;
         throw Exception(Name + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
                         ErrorReason(error, "not a well-formed XML document"));
     }
-    DropLayoutWhitespace(LibXml2().DocGetRootElement(doc));
+    DropLayoutWhitespace(xmlDocGetRootElement(doc));
     return tree;
 }
 
@@ -139,7 +140,7 @@ std::shared_ptr<IXMLNodeList> IXMLNode::GetChildNodes() const
 
 std::u16string IXMLNode::GetText() const
 {
-    const TXmlPtr<xmlChar> content(LibXml2().NodeGetContent(node_));
+    const TXmlPtr<xmlChar> content(xmlNodeGetContent(node_));
     return Wide(content.get());
 }
 
@@ -205,5 +206,5 @@ std::shared_ptr<IXMLNode> TXMLDocument::GetDocumentElement() const
 {
     if (!GetActive())
         throw Exception(Name() + " is not active");
-    return std::make_shared<IXMLNode>(tree_, LibXml2().DocGetRootElement(tree_->Doc.get()));
+    return std::make_shared<IXMLNode>(tree_, xmlDocGetRootElement(tree_->Doc.get()));
 }

@@ -1,12 +1,12 @@
 #include "classlib/XMLEncoding.h"
 
-#include "classlib/LibXml2.h"
 #include "classlib/System.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iconv.h>
+#include <libxml/xmlstring.h>
 
 namespace {
 
@@ -80,7 +80,7 @@ std::string CharacterReference(int CodePoint)
 std::size_t AppendReference(std::string& Encoded, const char* In, std::ptrdiff_t Length, const std::string& Encoding)
 {
     int length = static_cast<int>(std::min<std::ptrdiff_t>(Length, 4));
-    const int codePoint = LibXml2().GetUTF8Char(reinterpret_cast<const xmlChar*>(In), &length);
+    const int codePoint = xmlGetUTF8Char(reinterpret_cast<const xmlChar*>(In), &length);
     if (codePoint < 0)
         throw Exception("Cannot convert text to " + Encoding + ": it is not valid UTF-8");
     Encoded += CharacterReference(codePoint);

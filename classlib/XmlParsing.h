@@ -1,7 +1,10 @@
 // Internal: how the class library has libxml2 parse. Not part of the library's interface.
 #pragma once
 
-#include "classlib/LibXml2.h"
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlmemory.h>
 
 #include <memory>
 #include <string>
@@ -10,9 +13,9 @@
 // every TXmlPtr.
 struct TXmlFree
 {
-    void operator()(xmlDoc* Doc) const { LibXml2().FreeDoc(Doc); }
-    void operator()(xmlChar* Text) const { (*LibXml2().Free)(Text); }
-    void operator()(xmlParserCtxt* Context) const { LibXml2().FreeParserCtxt(Context); }
+    void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
+    void operator()(xmlChar* Text) const { xmlFree(Text); }
+    void operator()(xmlParserCtxt* Context) const { xmlFreeParserCtxt(Context); }
 };
 
 // Owns a document, a string or a parser context from libxml2.
@@ -28,25 +31,23 @@ class TQuietIsolatedParsing
 {
 public:
     TQuietIsolatedParsing()
-        : xml_(LibXml2()), loader_(xml_.GetExternalEntityLoader()), errorFunction_(*xml_.GenericError()),
-          errorContext_(*xml_.GenericErrorContext())
+        : loader_(xmlGetExternalEntityLoader()), errorFunction_(xmlGenericError), errorContext_(xmlGenericErrorContext)
     {
-        xml_.SetExternalEntityLoader(RefuseExternalEntity);
-        xml_.SetGenericErrorFunc(nullptr, Ignore);
+        xmlSetExternalEntityLoader(RefuseExternalEntity);
+        xmlSetGenericErrorFunc(nullptr, Ignore);
     }
     TQuietIsolatedParsing(const TQuietIsolatedParsing&) = delete;
     TQuietIsolatedParsing& operator=(const TQuietIsolatedParsing&) = delete;
     ~TQuietIsolatedParsing()
     {
-        xml_.SetGenericErrorFunc(errorContext_, errorFunction_);
-        xml_.SetExternalEntityLoader(loader_);
+        xmlSetGenericErrorFunc(errorContext_, errorFunction_);
+        xmlSetExternalEntityLoader(loader_);
     }
 
 private:
     static xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
     static void Ignore(void*, const char*, ...) {}
 
-    const TLibXml2& xml_;
     xmlExternalEntityLoader loader_;
     xmlGenericErrorFunc errorFunction_;
     void* errorContext_;

@@ -33,8 +33,6 @@ ICON_ERROR="$(window_icon_is "$WINDOW" "$HERE/../../app/mainicon.xpm" 2>&1)" || 
 # The icon is read by Qt's own XPM reader, without loading every image plugin.
 PLUGINS="$(grep -o '/imageformats/.*' "/proc/$APP/maps" | sort -u | tr '\n' ' ' || true)"
 [ -z "$PLUGINS" ] || fail "image plugins were loaded at start: $PLUGINS"
-# libxml2 is opened by the first click that needs it, not at start.
-! grep -q '/libxml2\.so' "/proc/$APP/maps" || fail "libxml2 was loaded at start"
 # The window manager gives the new window the focus, unasked.
 [ "$(xdotool getactivewindow)" = "$WINDOW" ] || fail "the window is not the active one at start"
 

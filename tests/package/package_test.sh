@@ -56,9 +56,10 @@ CHANGELOG_VERSION="$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)"
 [ "$CHANGELOG_VERSION" = "$(dpkg-deb -f "$PACKAGE" Version)" ] ||
     fail "the changelog's latest entry is $CHANGELOG_VERSION, the package $(dpkg-deb -f "$PACKAGE" Version)"
 
-# Its dependencies: the package of every library the program loads, of
-# libxml2, which it opens when it first reads XML, and the platform plugins
-# that Qt loads at run time.
+# Its dependencies: the package of every library the program loads, each as
+# dpkg-shlibdeps reads it off the binary (with the least version that the
+# library's symbols need) and named only so, and the platform plugins that Qt
+# loads at run time.
 # dpkg knows a library by one of its names: /lib or /usr/lib, link or file.
 owner() {
     local candidate found
@@ -67,13 +68,23 @@ owner() {
     done
     fail "no package holds $1"
 }
-read -r -a DEPENDS <<<"$(dpkg-deb -f "$PACKAGE" Depends | sed 's/([^)]*)//g; s/[,|]/ /g')"
-needed=(qt6-qpa-plugins "$(owner "$(ldconfig -p | awk '$1 == "libxml2.so.2" {print $NF; exit}')")")
-for library in $(readelf -d "$PROGRAM" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    needed+=("$(owner "$(LD_TRACE_LOADED_OBJECTS=1 "$PROGRAM" | awk -v lib="$library" '$1 == lib {print $3}')")")
-done
-for dependency in "${needed[@]}"; do
-    [[ " ${DEPENDS[*]} " == *" ${dependency%:*} "* ]] || fail "Depends lacks $dependency: ${DEPENDS[*]}"
+# Each alternative of a dependency field on a line of its own: "package (version)" or "package".
+alternatives() { sed 's/[,|]/\n/g' <<<"$1" | sed 's/^ *//; s/ *$//'; }
+DEPENDS="$(alternatives "$(dpkg-deb -f "$PACKAGE" Depends)")"
+mkdir -p "$WORK/shlibdeps/debian" && touch "$WORK/shlibdeps/debian/control"
+SHLIBDEPS="$(cd "$WORK/shlibdeps" && dpkg-shlibdeps -O "$PROGRAM" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"
+grep -qx qt6-qpa-plugins <<<"$DEPENDS" || fail "Depends lacks qt6-qpa-plugins: $(tr '\n' ' ' <<<"$DEPENDS")"
+while read -r dependency; do
+    grep -qxF "$dependency" <<<"$DEPENDS" || fail "Depends lacks $dependency: $(tr '\n' ' ' <<<"$DEPENDS")"
+    [ "$(grep -c "^${dependency%% *}\( \|$\)" <<<"$DEPENDS")" = 1 ] ||
+        fail "Depends names ${dependency%% *} more than once: $(tr '\n' ' ' <<<"$DEPENDS")"
+done < <(alternatives "$SHLIBDEPS")
+NEEDED="$(readelf -d "$PROGRAM" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+# libxml2 is linked, so that its package and version are read off the binary too.
+grep -qx 'libxml2\.so\.2' <<<"$NEEDED" || fail "the program is not linked with libxml2: $(tr '\n' ' ' <<<"$NEEDED")"
+for library in $NEEDED; do
+    dependency="$(owner "$(LD_TRACE_LOADED_OBJECTS=1 "$PROGRAM" | awk -v lib="$library" '$1 == lib {print $3}')")"
+    grep -q "^${dependency%:*}\( \|$\)" <<<"$DEPENDS" || fail "Depends lacks $dependency: $(tr '\n' ' ' <<<"$DEPENDS")"
 done
 
 # The desktop entry and the metadata, and that the metadata's launchable is the entry.
