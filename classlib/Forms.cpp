@@ -80,12 +80,17 @@ private:
 
 namespace {
 
-QPalette::ColorRole ToColorRole(TColor Color)
+// The palette role that shows the system colour Color in the part Use of a
+// widget. The window-text colour is the text colour of whatever it is drawn
+// on: Text on a field (Base), ButtonText on a button face, WindowText on the
+// form; as a background it is WindowText. The button face is Button, for
+// buttons and as the form's background alike.
+QPalette::ColorRole ToColorRole(TColor Color, QPalette::ColorRole Use)
 {
     switch (Color)
     {
     case TColor::clBtnFace: return QPalette::Button;
-    case TColor::clWindowText: return QPalette::WindowText;
+    case TColor::clWindowText: return Use == QPalette::Text || Use == QPalette::ButtonText ? Use : QPalette::WindowText;
     }
     return QPalette::NoRole;
 }
@@ -139,7 +144,7 @@ void TForm::SetCaption(const std::string& Caption)
 // controls, so that each control's widget is built in them.
 void TForm::SetColor(TColor Color)
 {
-    window()->BindColor(QPalette::Window, ToColorRole(Color));
+    window()->BindColor(QPalette::Window, ToColorRole(Color, QPalette::Window));
     window()->ApplyColors();
 }
 
@@ -147,9 +152,10 @@ void TForm::SetFont(const TFont& Font)
 {
     font_ = Font;
     window()->setFont(ToQFont(Font));
-    // The font colour is that of every control's text.
+    // The font colour is that of every control's text, on the form, in the
+    // fields and on the button alike.
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        window()->BindColor(role, ToColorRole(Font.Color));
+        window()->BindColor(role, ToColorRole(Font.Color, role));
     window()->ApplyColors();
 }
 

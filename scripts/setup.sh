@@ -14,14 +14,16 @@ PACKAGES=(
     qt6-translations-l10n
 )
 # What the tests need besides: GoogleTest, a real X display with a window
-# manager, X input tools, a headless Wayland compositor with the toolkit's Wayland
-# plugin, the accessibility bus with its Python bindings, the Debian packaging
-# tools and their checkers (lintian, hardening-check, the desktop-entry and
-# AppStream validators, a launcher that starts a desktop entry as a menu
-# does, an SVG renderer), the formatter and the static checker.
+# manager, X input tools and a window dumper, the settings tool that hands a
+# desktop's colour scheme to Qt programs (qt6ct), a headless Wayland
+# compositor with the toolkit's Wayland plugin, the accessibility bus with its
+# Python bindings, the Debian packaging tools and their checkers (lintian,
+# hardening-check, the desktop-entry and AppStream validators, a launcher that
+# starts a desktop entry as a menu does, an SVG renderer), the formatter and
+# the static checker.
 TEST_PACKAGES=(
     libgtest-dev
-    xvfb openbox xdotool xclip x11-utils
+    xvfb openbox xdotool xclip x11-utils x11-apps qt6ct
     weston qt6-wayland
     dbus at-spi2-core python3 python3-pyatspi
     dpkg-dev desktop-file-utils lintian devscripts appstream libglib2.0-bin librsvg2-bin

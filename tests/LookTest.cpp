@@ -12,23 +12,74 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 namespace {
 
-// A dark palette whose roles all differ, so that a colour taken from the
-// wrong role shows.
-QPalette DarkPalette()
+// A palette as a colour scheme gives it: the shades of the bevels derived from
+// the button and window colours, the texts and fields as the scheme says.
+struct Scheme
 {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x28));
-    dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x38));
-    dark.setColor(QPalette::Base, QColor(0x10, 0x10, 0x18));
-    dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xe0));
-    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xf0));
-    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-    return dark;
+    const char* Case;
+    QColor Window, WindowText, Button, ButtonText, Base, Text;
+};
+
+void PrintTo(const Scheme& S, std::ostream* Out)
+{
+    *Out << S.Case;
 }
 
-class LookTest : public Form1Test
+QPalette PaletteOf(const Scheme& S)
+{
+    QPalette palette(S.Button, S.Window);
+    palette.setColor(QPalette::WindowText, S.WindowText);
+    palette.setColor(QPalette::ButtonText, S.ButtonText);
+    palette.setColor(QPalette::Base, S.Base);
+    palette.setColor(QPalette::Text, S.Text);
+    return palette;
+}
+
+// The forms of desktop colour schemes in which the text colours of the form
+// and of the fields differ: a dark window with light fields (as many KDE
+// schemes and qt6ct's have it) and the reverse. No two roles share a colour,
+// so that a colour taken from the wrong role shows.
+const Scheme schemes[] = {
+    {"DarkWindowLightFields", QColor(0x2a, 0x2e, 0x32), QColor(0xef, 0xf0, 0xf1), QColor(0x31, 0x36, 0x3b),
+     QColor(0xfc, 0xfc, 0xfc), QColor(0xfc, 0xfc, 0xf8), QColor(0x23, 0x26, 0x27)},
+    {"LightWindowDarkFields", QColor(0xef, 0xef, 0xef), QColor(0x20, 0x20, 0x20), QColor(0xe4, 0xe4, 0xe0),
+     QColor(0x10, 0x10, 0x18), QColor(0x1e, 0x1e, 0x24), QColor(0xf0, 0xf0, 0xe8)},
+};
+
+// The contrast ratio of two colours as WCAG defines it, from 1 to 21.
+double Contrast(const QColor& A, const QColor& B)
+{
+    const auto luminance = [](const QColor& C) {
+        const auto linear = [](double V) { return V <= 0.04045 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(C.redF()) + 0.7152 * linear(C.greenF()) + 0.0722 * linear(C.blueF());
+    };
+    const double a = luminance(A), b = luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The background of Area in Picture, its most frequent colour, and the
+// contrast of the text drawn there: that of the pixel that stands out most.
+std::pair<QColor, double> TextContrast(const QImage& Picture, const QRect& Area)
+{
+    std::map<QRgb, int> counts;
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x)
+            ++counts[Picture.pixel(x, y)];
+    const QColor background =
+        std::max_element(counts.begin(), counts.end(), [](auto& A, auto& B) { return A.second < B.second; })->first;
+    double contrast = 1;
+    for (const auto& [pixel, count] : counts)
+        contrast = std::max(contrast, Contrast(background, QColor(pixel)));
+    return {background, contrast};
+}
+
+class LookTest : public Form1Test, public testing::WithParamInterface<Scheme>
 {
 protected:
     void SetUp() override
@@ -46,37 +97,50 @@ private:
     QPalette original_;
 };
 
-TEST_F(LookTest, ColoursFollowAPaletteChangeAfterTheFormIsShown)
+// The palette changes after the form is shown, as when the user picks another
+// scheme; each control then draws its text in the scheme's text colour for
+// the surface it stands on, readable as WCAG asks (at least 4.5:1).
+TEST_P(LookTest, EveryControlsTextIsReadableInTheScheme)
 {
-    const QPalette dark = DarkPalette();
-    QApplication::setPalette(dark);
+    const Scheme& scheme = GetParam();
+    Click(Form->BitBtn1); // both memos then hold text; the focus stays on the button
+    QApplication::setPalette(PaletteOf(scheme));
     QApplication::processEvents(); // the widgets learn of the change through posted events
 
-    // The form's colour is the button face; every text has the window text colour.
-    const QColor face = dark.color(QPalette::Button);
-    const QColor text = dark.color(QPalette::WindowText);
-    EXPECT_EQ(Form->Handle()->palette().color(QPalette::Window), face);
-    for (TControl* control : {static_cast<TControl*>(Form->Edit1), static_cast<TControl*>(Form->Edit2),
-                              static_cast<TControl*>(Form->Memo1), static_cast<TControl*>(Form->Label1)})
+    struct Drawn
     {
-        const QPalette palette = control->Handle()->palette();
-        EXPECT_EQ(palette.color(QPalette::Text), text) << control->Name();
-        EXPECT_EQ(palette.color(QPalette::WindowText), text) << control->Name();
-        EXPECT_EQ(palette.color(QPalette::Base), dark.color(QPalette::Base)) << control->Name();
+        TControl* Control;
+        QColor Background;            // none where the style shades it
+        QPalette::ColorRole TextRole; // the role its text is drawn in
+        QColor Text;
+    };
+    const QPalette::ColorRole onForm = QPalette::WindowText, onField = QPalette::Text, onButton = QPalette::ButtonText;
+    const Drawn drawn[] = {
+        {Form->Label1, scheme.Button, onForm, scheme.WindowText},
+        {Form->Label2, scheme.Button, onForm, scheme.WindowText},
+        {Form->Edit1, scheme.Base, onField, scheme.Text},
+        {Form->Edit2, scheme.Base, onField, scheme.Text},
+        {Form->Memo1, scheme.Base, onField, scheme.Text},
+        {Form->Memo2, scheme.Base, onField, scheme.Text},
+        {Form->BitBtn1, QColor(), onButton, scheme.ButtonText},
+    };
+    const QImage picture = Form->Handle()->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(4, 4), scheme.Button) << "the form's background is the button face";
+    for (const Drawn& expected : drawn)
+    {
+        const QWidget* widget = expected.Control->Handle();
+        EXPECT_EQ(widget->palette().color(expected.TextRole), expected.Text) << expected.Control->Name();
+        // Inside the frame, where only the text is drawn on the background.
+        const auto [background, contrast] = TextContrast(picture, widget->geometry().adjusted(4, 4, -4, -4));
+        if (expected.Background.isValid())
+        {
+            EXPECT_EQ(background, expected.Background) << expected.Control->Name();
+        }
+        EXPECT_GE(contrast, 4.5) << expected.Control->Name() << "'s text on " << background.name().toStdString();
     }
-    EXPECT_EQ(Form->BitBtn1->Handle()->palette().color(QPalette::ButtonText), text);
-
-    // And so it is drawn: the form's background, the edit's field, its light text.
-    const QImage form = Form->Handle()->grab().toImage();
-    EXPECT_EQ(form.pixelColor(4, 4), face);
-    Form->BitBtn1->Handle()->setFocus(); // no text cursor in the field
-    const QImage field = Form->Edit1->Handle()->grab().toImage();
-    EXPECT_EQ(field.pixelColor(field.width() - 8, field.height() / 2), dark.color(QPalette::Base));
-    int lightest = 0;
-    for (int x = 4; x < field.width() / 2; ++x)
-        lightest = std::max(lightest, field.pixelColor(x, field.height() / 2).lightness());
-    EXPECT_GT(lightest, 160) << "the text \"Edit1\" is drawn light on the dark field";
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemes, LookTest, testing::ValuesIn(schemes), CaseName());
 
 // The entries of the context menu that a right click opens on Edit, without
 // their shortcuts, which depend on the desktop's key bindings.
