@@ -28,25 +28,3 @@ void TComponent::DestroyComponents()
     while (!components_.empty())
         delete components_.back();
 }
-
-namespace {
-
-// A plain function pointer is constant-initialised, so that it is in place
-// before any other static: the application object installs its guard while
-// the statics are made.
-TEventGuard eventGuard = nullptr;
-
-} // namespace
-
-void SetEventGuard(TEventGuard Guard)
-{
-    eventGuard = Guard;
-}
-
-void CallEvent(const TNotifyEvent& Event, TObject* Sender)
-{
-    if (eventGuard != nullptr)
-        eventGuard(Event, Sender);
-    else
-        Event(Sender);
-}

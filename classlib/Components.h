@@ -48,14 +48,3 @@ private:
 
 // An event that carries only its sender, such as a button's click.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-
-// Calls an event handler on behalf of the control that reports the event.
-using TEventGuard = void (*)(const TNotifyEvent& Event, TObject* Sender);
-
-// Makes Guard call every event handler from now on. The application object
-// installs one that shows what a handler raises, so that no exception passes
-// into the toolkit's event loop.
-void SetEventGuard(TEventGuard Guard);
-
-// Calls Event with Sender through the installed guard; directly while none is installed.
-void CallEvent(const TNotifyEvent& Event, TObject* Sender);

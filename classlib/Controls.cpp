@@ -207,7 +207,7 @@ TBitBtn::TBitBtn(TComponent* Owner) : TControl(Owner, new QPushButton(OwnerWidge
     button()->setAutoDefault(true);
     QObject::connect(button(), &QPushButton::clicked, [this] {
         if (OnClick)
-            CallEvent(OnClick, this);
+            OnClick(this);
     });
 }
 

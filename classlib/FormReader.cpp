@@ -107,12 +107,17 @@ const TPublishedField& Reader::FieldFor(const std::string& Name) const
     throw Exception(published_.ClassName + " has no field \"" + Name + "\"");
 }
 
-// The form's method called Name, bound to the form, as an event handler.
+// The form's method called Name, bound to the form, as an event handler. It
+// runs through the dispatch of the application object current at the event,
+// which shows what the method raises instead of letting it into the
+// toolkit's event loop.
 TNotifyEvent Reader::Handler(const std::string& Name) const
 {
     for (const TPublishedMethod& method : published_.Methods)
         if (method.Name == Name)
-            return [call = method.Call, &form = form_](TObject* Sender) { call(form, Sender); };
+            return [call = method.Call, &form = form_](TObject* Sender) {
+                Application->DispatchEvent([&](TObject* EventSender) { call(form, EventSender); }, Sender);
+            };
     throw Exception(published_.ClassName + " has no method \"" + Name + "\"");
 }
 

@@ -231,20 +231,7 @@ void InstallToolkitTranslations()
 static TApplication defaultApplication;
 TApplication* Application = &defaultApplication;
 
-namespace {
-
-// The controls' events go to whichever application object is current.
-void GuardThroughApplication(const TNotifyEvent& Event, TObject* Sender)
-{
-    Application->DispatchEvent(Event, Sender);
-}
-
-} // namespace
-
-TApplication::TApplication() : TComponent(nullptr)
-{
-    SetEventGuard(GuardThroughApplication);
-}
+TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication()
 {

@@ -95,7 +95,8 @@ public:
     virtual void ShowException(const Exception& E);
 
     // Calls Event; whatever it raises is shown through ShowException instead
-    // of passing into the toolkit's event loop.
+    // of passing into the toolkit's event loop. Every handler that a form
+    // description binds runs through here.
     void DispatchEvent(const TNotifyEvent& Event, TObject* Sender);
 
     TForm* MainForm() const { return mainForm_; }

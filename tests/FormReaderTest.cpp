@@ -15,6 +15,11 @@ public:
     TEdit* Edit1 = nullptr;
     TBitBtn* Button1 = nullptr;
     void Clicked(TObject* Sender) { Senders.push_back(Sender); }
+    void Refused(TObject* Sender)
+    {
+        Senders.push_back(Sender);
+        throw Exception("refused");
+    }
 
     explicit TTestForm(TComponent* Owner) : TForm(Owner) {}
 
@@ -25,7 +30,7 @@ public:
 const TPublished TTestForm::Published{
     "TTestForm",
     {PublishedField("Edit1", &TTestForm::Edit1), PublishedField("Button1", &TTestForm::Button1)},
-    {PublishedMethod("Clicked", &TTestForm::Clicked)},
+    {PublishedMethod("Clicked", &TTestForm::Clicked), PublishedMethod("Refused", &TTestForm::Refused)},
 };
 
 std::string Description(const std::string& FormAttributes, const std::string& Components)
@@ -215,6 +220,23 @@ TEST(FormReader, AValueThatDoesNotReadIsPlacedAtItsProperty)
             Read(Description("", EditOnly + "\n" + R"(<component class="TBitBtn" name="Button1" OnClick="Pressed"/>)"));
         }),
         "Form description TESTFORM, line 3: Button1.OnClick: TTestForm has no method \"Pressed\"");
+}
+
+// The application object current at the click, not the one at the reading,
+// shows what a bound handler raises, and the button goes on working.
+TEST(FormReader, BindsHandlersThroughTheApplicationsDispatch)
+{
+    const auto form =
+        Read(Description("", EditOnly + R"(<component class="TBitBtn" name="Button1" OnClick="Refused"/>)"));
+    form->Show();
+    TRecordingApplication current;
+    TApplication* const previous = Application;
+    Application = &current;
+    Click(form->Button1);
+    Click(form->Button1);
+    Application = previous;
+    EXPECT_EQ(current.Shown, (std::vector<std::string>{"refused", "refused"}));
+    EXPECT_EQ(form->Senders.size(), 2u);
 }
 
 TEST(FormReader, MissingResourceIsNamed)
