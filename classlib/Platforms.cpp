@@ -9,10 +9,12 @@
 #include <xcb/xcb.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,24 +30,41 @@ std::string Environment(const char* Name)
 
 std::string X11Display()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
+    // Asked for the screen too, the connection also fails for a screen that
+    // the server does not have, where the toolkit would abort.
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    const int error = xcb_connection_has_error(connection);
     xcb_disconnect(connection);
-    if (reached)
+    if (error == 0)
         return {};
     const std::string display = Environment("DISPLAY");
+    if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
+        return "the X11 display \"" + display + "\" has no screen " + std::to_string(screen);
     if (display.empty())
         return "DISPLAY is empty";
     return "the X11 display \"" + display + "\" cannot be reached";
+}
+
+// True when Text is the number of an open socket.
+bool IsSocket(const std::string& Text)
+{
+    int descriptor = -1;
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), descriptor);
+    struct stat status
+    {
+    };
+    return error == std::errc() && end == Text.data() + Text.size() && descriptor >= 0 &&
+           ::fstat(descriptor, &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
 // Finds the compositor's socket the way the Wayland client library does.
 std::string WaylandDisplay()
 {
     // A compositor that starts the program may hand it a connected socket;
-    // trying it would use it up.
-    if (!Environment("WAYLAND_SOCKET").empty())
-        return {};
+    // trying it would use it up, so only its kind is looked at.
+    if (const std::string handed = Environment("WAYLAND_SOCKET"); !handed.empty())
+        return IsSocket(handed) ? std::string() : "WAYLAND_SOCKET is \"" + handed + "\", which is not a socket";
     std::string name = Environment("WAYLAND_DISPLAY");
     if (name.empty())
         name = "wayland-0";

@@ -7,6 +7,7 @@
 #include "classlib/Platforms.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/socket.h>
@@ -35,32 +36,50 @@ void PrintTo(const Environment& E, std::ostream* Out)
     *Out << E.Case;
 }
 
+// What the built program said on standard error, and how it ended.
+struct TProgramEnd
+{
+    QProcess::ExitStatus Status;
+    int Code;
+    QString Errors;
+};
+
+// Runs the built program in an environment without any display, with Variables set on top.
+TProgramEnd RunProgram(const std::map<QString, QString>& Variables)
+{
+    QTemporaryDir runtime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM",
+                             "QT_QPA_PLATFORM_PLUGIN_PATH"})
+        environment.remove(name);
+    for (const auto& [name, value] : Variables)
+        environment.insert(name, value == PrivateDirectory ? runtime.path() : value);
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(DATAXML_EXECUTABLE, {});
+    if (!program.waitForFinished(10000))
+        return {QProcess::CrashExit, -1, QStringLiteral("the program did not end in 10 s")};
+    return {program.exitStatus(), program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+// Expects the program to have ended with status 1 after saying, for each platform, why it cannot start.
+void ExpectRefusal(const TProgramEnd& End, const QString& Reasons)
+{
+    EXPECT_EQ(End.Status, QProcess::NormalExit) << End.Errors.toStdString();
+    EXPECT_EQ(End.Code, 1) << End.Errors.toStdString();
+    EXPECT_TRUE(End.Errors.contains(
+        QStringLiteral("dataxml: Cannot open a window: no X11 or Wayland display can be reached (%1)\n").arg(Reasons)))
+        << End.Errors.toStdString();
+}
+
 class PlatformTest : public testing::TestWithParam<Environment>
 {
 };
 
 TEST_P(PlatformTest, WithoutAReachableDisplaySaysWhyAndEndsWithOne)
 {
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM",
-                             "QT_QPA_PLATFORM_PLUGIN_PATH"})
-        environment.remove(name);
-    for (const auto& [name, value] : GetParam().Variables)
-        environment.insert(name, value == PrivateDirectory ? runtime.path() : value);
-
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(DATAXML_EXECUTABLE, {});
-    ASSERT_TRUE(program.waitForFinished(10000));
-    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-    EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("dataxml: Cannot open a window: no X11 or Wayland display can be "
-                                               "reached (%1)\n")
-                                    .arg(QString::fromUtf8(GetParam().Reasons))))
-        << errors.toStdString();
+    ExpectRefusal(RunProgram(GetParam().Variables), QString::fromUtf8(GetParam().Reasons));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,7 +105,17 @@ INSTANTIATE_TEST_SUITE_P(
         Environment{"FramebufferPlatform",
                     {{"QT_QPA_PLATFORM", "linuxfb"}},
                     "QT_QPA_PLATFORM is \"linuxfb\"; linuxfb: not a platform this program runs on"},
-        Environment{"NoPlatformNamed", {{"QT_QPA_PLATFORM", ";"}}, "QT_QPA_PLATFORM is \";\"; no platform is named"}),
+        Environment{"NoPlatformNamed", {{"QT_QPA_PLATFORM", ";"}}, "QT_QPA_PLATFORM is \";\"; no platform is named"},
+        // The program's standard input, which is a pipe, handed over as if it were the compositor's socket.
+        Environment{"HandedDescriptorIsNotASocket",
+                    {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_SOCKET", "0"}},
+                    "QT_QPA_PLATFORM is \"wayland\"; wayland: WAYLAND_SOCKET is \"0\", which is not a socket"},
+        Environment{"HandedDescriptorIsNotOpen",
+                    {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_SOCKET", "99"}},
+                    "QT_QPA_PLATFORM is \"wayland\"; wayland: WAYLAND_SOCKET is \"99\", which is not a socket"},
+        Environment{"HandedSocketIsNotANumber",
+                    {{"WAYLAND_SOCKET", "wayland-0"}},
+                    "xcb: DISPLAY is empty; wayland: WAYLAND_SOCKET is \"wayland-0\", which is not a socket"}),
     CaseName());
 
 // A compositor's socket as Wayland clients find it, in a runtime directory
@@ -134,7 +163,8 @@ void PrintTo(const Choice& C, std::ostream* Out)
     *Out << C.Case;
 }
 
-class PlatformChoice : public testing::TestWithParam<Choice>
+// Clears the variables that name a display, and sets them back afterwards.
+class DisplayVariables : public testing::Test
 {
 protected:
     void SetUp() override
@@ -160,6 +190,10 @@ private:
     std::map<std::string, std::string> saved_;
 };
 
+class PlatformChoice : public DisplayVariables, public testing::WithParamInterface<Choice>
+{
+};
+
 TEST_P(PlatformChoice, IsTheFirstEntryThatCanStart)
 {
     const Choice& choice = GetParam();
@@ -178,8 +212,12 @@ TEST_P(PlatformChoice, IsTheFirstEntryThatCanStart)
         setenv("WAYLAND_DISPLAY",
                std::string_view(choice.Display) == "<socket>" ? socketPath.toLocal8Bit().constData() : choice.Display,
                1);
+    int handed[2] = {-1, -1};
     if (choice.HandedSocket)
-        setenv("WAYLAND_SOCKET", "3", 1);
+    {
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, handed), 0);
+        setenv("WAYLAND_SOCKET", std::to_string(handed[0]).c_str(), 1);
+    }
     if (choice.Setting != nullptr)
         setenv("QT_QPA_PLATFORM", choice.Setting, 1);
 
@@ -190,6 +228,9 @@ TEST_P(PlatformChoice, IsTheFirstEntryThatCanStart)
         const std::string message = RaisedMessage([&] { StartablePlatform(choice.Platforms); });
         EXPECT_NE(message.find(choice.Reason), std::string::npos) << message;
     }
+    for (const int descriptor : handed)
+        if (descriptor >= 0)
+            ::close(descriptor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,5 +249,52 @@ INSTANTIATE_TEST_SUITE_P(
                "wayland: the Wayland display \"wayland-0\" cannot be reached"},
         Choice{"NoListAtAll", nullptr, "", Compositor::None, nullptr, false, false, nullptr, "no platform is named"}),
     CaseName());
+
+// An X server of the test's own with two screens, on a display number that it picks itself.
+class TXServer
+{
+public:
+    TXServer()
+    {
+        server_.start(QStringLiteral("Xvfb"),
+                      QStringLiteral("-displayfd 1 -nolisten tcp -screen 0 64x64x24 -screen 1 64x64x24").split(u' '));
+        // The server writes its display number once it accepts connections.
+        while (!server_.canReadLine() && server_.waitForReadyRead(10000))
+            ;
+        if (server_.canReadLine())
+            Display = QStringLiteral(":") + QString::fromLatin1(server_.readLine()).trimmed();
+    }
+    ~TXServer()
+    {
+        server_.kill();
+        server_.waitForFinished();
+    }
+    TXServer(const TXServer&) = delete;
+    TXServer& operator=(const TXServer&) = delete;
+
+    QString Display; // empty when the server did not start
+
+private:
+    QProcess server_;
+};
+
+using XScreen = DisplayVariables;
+
+// The server takes a connection for a screen it lacks; the toolkit would then abort.
+TEST_F(XScreen, IsOneThatTheServerHas)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const TXServer server;
+    ASSERT_FALSE(server.Display.isEmpty()) << "Xvfb did not start";
+
+    setenv("DISPLAY", (server.Display + QStringLiteral(".1")).toLocal8Bit().constData(), 1);
+    EXPECT_EQ(StartablePlatform("xcb"), "xcb");
+
+    const QString absent = server.Display + QStringLiteral(".7");
+    ExpectRefusal(
+        RunProgram({{QStringLiteral("DISPLAY"), absent}}),
+        QStringLiteral("xcb: the X11 display \"%1\" has no screen 7; wayland: XDG_RUNTIME_DIR is not set").arg(absent));
+}
 
 } // namespace
