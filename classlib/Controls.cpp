@@ -1,6 +1,7 @@
 #include "classlib/Controls.h"
 
 #include "classlib/LineEditor.h"
+#include "classlib/LineEditorAccessible.h"
 #include "classlib/MemoLines.h"
 #include "classlib/Utf8.h"
 
@@ -182,7 +183,10 @@ void TLabel::FitToCaption()
 
 // --- TEdit ------------------------------------------------------------------
 
-TEdit::TEdit(TComponent* Owner) : TControl(Owner, new TLineEditor(OwnerWidget(Owner))) {}
+TEdit::TEdit(TComponent* Owner) : TControl(Owner, new TLineEditor(OwnerWidget(Owner)))
+{
+    InstallLineEditorAccessibility();
+}
 
 TLineEditor* TEdit::edit() const
 {

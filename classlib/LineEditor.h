@@ -1,9 +1,14 @@
 // The edit's widget: one line of editable text of any length that looks and
-// behaves as the toolkit's line edit, but whose work follows what it shows. It
-// lays out and draws only a run of characters around the visible part of its
-// text, so a paint, a blink of the cursor or a keystroke costs the same with a
-// text of megabytes as with a few words.
+// behaves as Qt's QLineEdit, but whose work follows what it shows. As
+// QLineEdit keeps its text in a QWidgetLineControl, this widget keeps its
+// text in a TLineControl; what the widget adds is the run: it lays out and
+// draws only the characters around the visible part of the text, so a paint,
+// a blink of the cursor or a keystroke costs the same with a text of
+// megabytes as with a few words. Screen readers reach it through
+// LineEditorAccessible.h.
 #pragma once
+
+#include "classlib/LineControl.h"
 
 #include <QBasicTimer>
 #include <QPoint>
@@ -11,32 +16,30 @@
 #include <QTextLayout>
 #include <QWidget>
 
-#include <algorithm>
 #include <functional>
-#include <vector>
 
 class QMenu;
 class QStyleOptionFrame;
 
-class TLineEditor : public QWidget
+class TLineEditor : public QWidget, private TLineControl::Observer
 {
     Q_OBJECT
 
 public:
     explicit TLineEditor(QWidget* Parent = nullptr);
 
-    const QString& text() const { return text_; }
+    const QString& text() const { return control_.text(); }
     // Replaces the whole text, puts the cursor at its end and forgets the undo history.
     void setText(const QString& Text);
 
-    qsizetype cursorPosition() const { return cursor_; }
+    qsizetype cursorPosition() const { return control_.cursor(); }
     void setCursorPosition(qsizetype Position);
     // Selects from Anchor to Cursor; the cursor ends at Cursor.
     void setSelection(qsizetype Anchor, qsizetype Cursor);
-    bool hasSelectedText() const { return cursor_ != anchor_; }
-    qsizetype selectionStart() const { return std::min(cursor_, anchor_); }
-    qsizetype selectionEnd() const { return std::max(cursor_, anchor_); }
-    QString selectedText() const;
+    bool hasSelectedText() const { return control_.hasSelectedText(); }
+    qsizetype selectionStart() const { return control_.selectionStart(); }
+    qsizetype selectionEnd() const { return control_.selectionEnd(); }
+    QString selectedText() const { return control_.selectedText(); }
 
     // Edits as the user does, each one step of the undo history.
     void insert(const QString& Text);
@@ -47,8 +50,8 @@ public:
     void paste();
     void undo();
     void redo();
-    bool isUndoAvailable() const { return done_ > 0; }
-    bool isRedoAvailable() const { return done_ < history_.size(); }
+    bool isUndoAvailable() const { return control_.isUndoAvailable(); }
+    bool isRedoAvailable() const { return control_.isRedoAvailable(); }
 
     // Where Position is drawn, in widget coordinates, also just out of view;
     // empty when it is beyond the run laid out around the view.
@@ -79,18 +82,6 @@ protected:
     void dropEvent(QDropEvent* Event) override;
 
 private:
-    // One step of the undo history: at Position, Removed gave way to Inserted.
-    struct Change
-    {
-        enum Kind { Other, Typing, Backspace, Delete };
-        Kind Type = Other;
-        qsizetype Position = 0;
-        QString Removed;
-        QString Inserted;
-        qsizetype CursorBefore = 0;
-        qsizetype AnchorBefore = 0;
-    };
-
     // A place on screen that a new run keeps: Position is drawn at ScreenX.
     struct ScrollAnchor
     {
@@ -99,15 +90,15 @@ private:
         bool Whole = false; // the run held the whole text: the scroll offset carries over as it is
     };
 
-    // Text changes, all of which go through edit().
-    void edit(qsizetype Position, qsizetype Length, const QString& Text, Change::Kind Kind);
-    void apply(qsizetype Position, qsizetype Length, const QString& Text);
-    void record(qsizetype Position, const QString& Removed, const QString& Inserted, Change::Kind Kind);
-    void removeSelection(Change::Kind Kind = Change::Other);
-    void backspace();
-    void deleteForward();
-    void moveCursor(qsizetype Position, bool Mark);
-    void selectWordAt(qsizetype Position);
+    // What the text's changes mean for the run, the screen and screen readers.
+    void textAboutToChange(qsizetype Position, qsizetype Length, qsizetype Inserted) override;
+    void textChanged(qsizetype Position, const QString& Removed, const QString& Inserted) override;
+    void textReplaced(const QString& Old) override;
+    void selectionChanged() override;
+    void cursorChanged(bool Moved) override;
+    void preeditChanged() override;
+
+    // Keys, as QWidgetLineControl::processKeyEvent maps them.
     std::function<void()> keyAction(const QKeyEvent* Event);
     std::function<void()> editAction(const QKeyEvent* Event);
     std::function<void()> moveAction(const QKeyEvent* Event);
@@ -116,11 +107,6 @@ private:
     void restartBlinking();
     void notifyCursor();
     qsizetype surroundingStart() const;
-
-    // Positions: cursor steps and word ends, and the grapheme boundaries a run is cut at.
-    qsizetype step(qsizetype Position, bool Forward, QTextLayout::CursorMode Mode) const;
-    qsizetype graphemeBoundary(qsizetype Position, bool Forward) const;
-    void updateDirection(qsizetype Position, qsizetype Removed, qsizetype Inserted);
     ScrollAnchor anchorForChange(qsizetype Position, qsizetype Length, qsizetype Inserted) const;
 
     // The run: its layout and the horizontal scroll offset, in its own coordinates.
@@ -131,10 +117,11 @@ private:
     void layoutRun(qsizetype Start, qsizetype End) const;
     int scrolled(int Offset) const;
     bool runCovers(int Offset, int Margin) const;
-    bool leftClosed() const { return rightToLeft_ ? runEnd_ == text_.size() : runStart_ == 0; }
-    bool rightClosed() const { return rightToLeft_ ? runStart_ == 0 : runEnd_ == text_.size(); }
-    bool runIsWhole() const { return runStart_ == 0 && runEnd_ == text_.size(); }
+    bool leftClosed() const { return rightToLeft() ? runEnd_ == text().size() : runStart_ == 0; }
+    bool rightClosed() const { return rightToLeft() ? runStart_ == 0 : runEnd_ == text().size(); }
+    bool runIsWhole() const { return runStart_ == 0 && runEnd_ == text().size(); }
     bool inRun(qsizetype Position) const { return runValid_ && Position >= runStart_ && Position <= runEnd_; }
+    bool rightToLeft() const { return control_.rightToLeft(); }
     ScrollAnchor anchorAt(qsizetype Position) const;
     ScrollAnchor viewAnchor() const;
     int layoutPosition(qsizetype Position) const;
@@ -150,20 +137,7 @@ private:
     QRect anchorRect() const;
     bool cursorShown() const;
 
-    QString text_;
-    qsizetype cursor_ = 0;
-    qsizetype anchor_ = 0;
-    bool rightToLeft_ = false;
-    qsizetype firstStrong_ = -1; // the character that decides the direction, -1 when none
-
-    std::vector<Change> history_;
-    size_t done_ = 0;
-    bool mergeable_ = false; // the next typed character may join the last step
-
-    QString preedit_;
-    int preeditCursor_ = 0;
-    bool preeditHidesCursor_ = false;
-    QList<QTextLayout::FormatRange> preeditFormats_;
+    TLineControl control_{*this};
 
     QBasicTimer blinkTimer_;
     bool blinkOn_ = true;

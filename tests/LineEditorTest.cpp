@@ -1,7 +1,8 @@
-// The edit's widget: drawn pixel for pixel as the toolkit's line edit, short
+// The edit's widget: drawn pixel for pixel as Qt's QLineEdit, short
 // texts and long, and every editing action on a megabyte of text, driven by
 // real key and mouse events.
 #include "classlib/LineEditor.h"
+#include "classlib/LineEditorAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -54,6 +55,7 @@ class EditorWindow : public testing::Test
 protected:
     void SetUp() override
     {
+        InstallLineEditorAccessibility();
         flashTime_ = QApplication::cursorFlashTime();
         QApplication::setCursorFlashTime(0);
         button = new QPushButton("elsewhere", &window);
