@@ -3,6 +3,8 @@
 #include "classlib/Platforms.h"
 #include "classlib/Resources.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
@@ -10,6 +12,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QTranslator>
 #include <QWidget>
 
@@ -31,6 +34,12 @@
 class TFormWindow : public QWidget
 {
 public:
+    TFormWindow()
+    {
+        static const bool accessible = (QAccessible::installFactory(AccessibleFactory), true);
+        Q_UNUSED(accessible);
+    }
+
     void SetOuterSize(QSize Size)
     {
         outerSize_ = Size;
@@ -65,6 +74,14 @@ protected:
     }
 
 private:
+    // Announces the form to screen readers as a frame, a main window, rather
+    // than as the bare widget's filler; its name is the window's title.
+    static QAccessibleInterface* AccessibleFactory(const QString& /*ClassName*/, QObject* Object)
+    {
+        auto* form = dynamic_cast<TFormWindow*>(Object);
+        return form != nullptr ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+    }
+
     void FitToOuterSize()
     {
         const QSize frame = frameGeometry().size() - geometry().size();
@@ -159,11 +176,29 @@ void TForm::SetFont(const TFont& Font)
     window()->ApplyColors();
 }
 
+namespace {
+
+// Where a window whose frame would stand at Outer opens: there, unless that
+// puts part of it off the available area of the screen it opens on (a
+// smaller screen, a larger scale); then moved, its size kept, as little as
+// puts it wholly there, or at the area's top left corner where it is larger.
+QPoint PlaceOnScreen(const QRect& Outer, const QWidget* Window)
+{
+    // Qt, too, takes the screen under a window's centre for it.
+    const QScreen* screen = QGuiApplication::screenAt(Outer.center());
+    const QRect area = (screen != nullptr ? screen : Window->screen())->availableGeometry();
+    return {std::max(area.left(), std::min(Outer.left(), area.right() + 1 - Outer.width())),
+            std::max(area.top(), std::min(Outer.top(), area.bottom() + 1 - Outer.height()))};
+}
+
+} // namespace
+
 // The window manager gives the new window the focus by its own rules, as
 // for any program's new window; asking it to activate the window on top
 // cost a round trip to it before the first paint.
 void TForm::Show()
 {
+    window()->move(PlaceOnScreen(QRect(left_, top_, width_, height_), window()));
     window()->show();
 }
 

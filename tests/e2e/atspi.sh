@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a screen reader learns of the window over the accessibility bus
-# (AT-SPI) on a real X display: each control's role and name, what the edits
-# and memos hold, and which label names which edit, both ways.
+# (AT-SPI) on a real X display: the window's role (a frame, as screen readers
+# and test tools expect of a main window), each control's role and name, what
+# the edits and memos hold, and which label names which edit, both ways.
 #   atspi.sh PROGRAM
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
@@ -17,7 +18,7 @@ start_x_session 1024x768
 start_accessibility_bus
 start_program "$(realpath "$1")"
 
-# One line per control of the window Form1, in the order AT-SPI lists them.
+# The window Form1, then one line per control of it, in the order AT-SPI lists them.
 read_controls() {
     "$PYTHON" -c '
 import sys, time, pyatspi
@@ -46,6 +47,7 @@ while time.monotonic() < deadline:
     time.sleep(0.1)
 if window is None:
     sys.exit("the program shows no window Form1 over AT-SPI")
+print(describe(window))
 kinds = {pyatspi.RELATION_LABELLED_BY: "labelled by", pyatspi.RELATION_LABEL_FOR: "label for"}
 for control in window:
     line = describe(control)
@@ -58,7 +60,8 @@ for control in window:
 ' "$APP"
 }
 
-EXPECTED='label "Label1", label for text "Label1" holding "Edit1"
+EXPECTED='frame "Form1"
+label "Label1", label for text "Label1" holding "Edit1"
 label "Label2", label for text "Label2" holding "Edit2"
 text "Label1" holding "Edit1", labelled by label "Label1"
 push button "BitBtn1"

@@ -21,12 +21,7 @@ start_accessibility_bus
 start_program "$PROGRAM"
 
 # The outer frame stands at (192, 107) and measures 589 x 300.
-read -r LEFT RIGHT TOP BOTTOM < <(xprop -id "$WINDOW" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-X=$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {print $4}')
-Y=$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left Y/ {print $4}')
-W=$(xwininfo -id "$WINDOW" | awk '/Width:/ {print $2}')
-H=$(xwininfo -id "$WINDOW" | awk '/Height:/ {print $2}')
-OUTER="$((X - LEFT)),$((Y - TOP)) $((W + LEFT + RIGHT))x$((H + TOP + BOTTOM))"
+OUTER="$(outer_frame "$WINDOW")"
 [ "$OUTER" = "192,107 589x300" ] || fail "outer frame is $OUTER, not 192,107 589x300"
 ICON_ERROR="$(window_icon_is "$WINDOW" "$HERE/../../app/mainicon.xpm" 2>&1)" || fail "window icon: $ICON_ERROR"
 [ "$(window_title "$WINDOW")" = "Form1" ] || fail "the title bar shows \"$(window_title "$WINDOW")\", not Form1"

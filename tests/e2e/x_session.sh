@@ -2,7 +2,8 @@
 # the program started in a scratch directory, and real X input through
 # xdotool and xclip. Sourced by the end-to-end test and the screenshot script.
 #   start_x_session WIDTHxHEIGHT; [start_accessibility_bus;] start_program PROGRAM;
-#   then click, paste_into, read_memo, window_title, window_icon_is, dialog_of_program, accessible_alert.
+#   then click, paste_into, read_memo, outer_frame, window_title, window_icon_is, dialog_of_program,
+#   accessible_alert.
 # SCALE (default 1) is the program's QT_SCALE_FACTOR; points are given unscaled.
 
 SCALE="${SCALE:-1}"
@@ -129,6 +130,15 @@ read_memo() {
     xdotool key --clearmodifiers ctrl+a ctrl+c
     wait_until_ended "$placeholder" || fail "the memo at $1 did not copy its text in 30 s"
     xclip -selection clipboard -t UTF8_STRING -o
+}
+
+# The outer frame of window $1 in screen pixels, title bar included: "X,Y WIDTHxHEIGHT".
+outer_frame() {
+    local left right top bottom x y width height
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r x y width height < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
+    echo "$((x - left)),$((y - top)) $((width + left + right))x$((height + top + bottom))"
 }
 
 # The title that the window manager shows: the UTF-8 _NET_WM_NAME.
