@@ -1,5 +1,6 @@
 #include "classlib/Files.h"
 
+#include "classlib/FileSteps.h"
 #include "classlib/System.h"
 
 #include <fcntl.h>
@@ -51,7 +52,11 @@ struct TWrittenFile
     timespec Changed;
 };
 
-// The files that SaveToFile wrote and DeleteFileA has not removed, by full name.
+// The files that SaveToFile wrote and DeleteFileA has not removed, by full
+// name. The file functions take a name, as the platform's do, and a name says
+// nothing of which file it stands for by now; what each saved name held is
+// kept here, so that FileExists, ReadWholeFile and DeleteFileA can tell the
+// saved file from one that another process put in its place.
 std::map<std::string, TWrittenFile>& WrittenFiles()
 {
     static std::map<std::string, TWrittenFile> files;

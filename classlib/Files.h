@@ -9,7 +9,6 @@
 // reported, never read and never deleted.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +34,3 @@ std::string ReadWholeFile(const std::string& Name);
 // Removes the file Name; false when it could not be removed. Never removes a
 // directory, nor another file that took the place of one SaveToFile wrote.
 bool DeleteFileA(const std::string& Name);
-
-// Runs after each successful SaveToFile with its Name, until set to nothing:
-// the tests' way to act as another process between a save and what follows.
-void SetAfterSaveHook(std::function<void(const std::string& Name)> Hook);

@@ -2,7 +2,7 @@
 
 #include "Support.h"
 
-#include "classlib/Files.h"
+#include "classlib/FileSteps.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
