@@ -142,6 +142,11 @@ QLabel* TLabel::label() const
     return static_cast<QLabel*>(Handle());
 }
 
+std::string TLabel::GetCaption() const
+{
+    return ToStdString(label()->text());
+}
+
 // While loading, the label fits itself once, in Loaded, when its caption,
 // corner and font are final.
 void TLabel::SetCaption(const std::string& Caption)

@@ -81,6 +81,7 @@ public:
     static constexpr const char* ClassName = "TLabel";
     explicit TLabel(TComponent* Owner);
 
+    std::string GetCaption() const;
     void SetCaption(const std::string& Caption);
     void SetBounds(int Left, int Top, int Width, int Height) override;
     // The control on the same form that the label names, by its component

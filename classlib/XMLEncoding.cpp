@@ -3,10 +3,13 @@
 #include "classlib/System.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <iconv.h>
 #include <libxml/xmlstring.h>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -129,4 +132,86 @@ std::string EncodeXmlText(std::string_view Text, const std::string& Encoding)
         in += AppendReference(encoded, in, end - in, Encoding);
     }
     return encoded;
+}
+
+// --- Character data -------------------------------------------------------------
+
+namespace {
+
+// The bytes that need a closer look in character data: markup, the controls,
+// and the lead bytes of U+2028 and U+2029, of the surrogates and of U+FFFE and U+FFFF.
+constexpr std::array<bool, 256> CloserLook = [] {
+    std::array<bool, 256> look{};
+    for (unsigned byte = 0; byte < 0x20; ++byte)
+        look[byte] = true;
+    for (const unsigned char byte : {'&', '<', '>', '\xE2', '\xED', '\xEF'})
+        look[byte] = true;
+    return look;
+}();
+
+// The code point of the character at the start of Text when XML cannot hold
+// it; none for any other character. An unpaired surrogate comes in the
+// three-byte form that UTF-8 would give it.
+std::optional<char32_t> Unstorable(std::string_view Text)
+{
+    const auto byte = [&](std::size_t I) { return I < Text.size() ? static_cast<unsigned char>(Text[I]) : 0U; };
+    if (byte(0) < 0x20 && byte(0) != '\t' && byte(0) != '\n' && byte(0) != '\r')
+        return byte(0);
+    if (byte(0) == 0xEF && byte(1) == 0xBF && (byte(2) == 0xBE || byte(2) == 0xBF))
+        return 0xFFFE + (byte(2) - 0xBE);
+    if (byte(0) == 0xED && (byte(1) & 0xE0) == 0xA0 && (byte(2) & 0xC0) == 0x80)
+        return 0xD000 | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    return std::nullopt;
+}
+
+// What stands in character data for the character at the start of Text, and
+// that character's length; an empty text when the character stands for itself.
+std::pair<std::string_view, std::size_t> Escaped(std::string_view Text)
+{
+    switch (Text[0])
+    {
+    case '&': return {"&amp;", 1};
+    case '<': return {"&lt;", 1};
+    case '>': return {"&gt;", 1};
+    case '\n': return {"&#xA;", 1};
+    case '\r': return {"&#xD;", 1};
+    default: break;
+    }
+    if (Text.starts_with("\xE2\x80\xA8"))
+        return {"&#x2028;", 3};
+    if (Text.starts_with("\xE2\x80\xA9"))
+        return {"&#x2029;", 3};
+    return {{}, 1};
+}
+
+std::string CodePointName(char32_t CodePoint)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(CodePoint));
+    return name;
+}
+
+} // namespace
+
+std::string XmlCharacterData(std::string_view Text, const std::string& Field, const std::string& Label)
+{
+    std::string data;
+    data.reserve(Text.size());
+    std::size_t plain = 0; // the start of the bytes that stand for themselves, not yet copied
+    for (std::size_t i = 0; i < Text.size(); ++i)
+    {
+        if (!CloserLook[static_cast<unsigned char>(Text[i])])
+            continue;
+        const std::string_view rest = Text.substr(i);
+        if (const std::optional<char32_t> unstorable = Unstorable(rest))
+            throw Exception(Field + " (" + Label + ") holds the character " + CodePointName(*unstorable) +
+                            ", which XML cannot store");
+        const auto [reference, length] = Escaped(rest);
+        if (reference.empty())
+            continue;
+        data.append(Text, plain, i - plain).append(reference);
+        i += length - 1;
+        plain = i + 1;
+    }
+    return data.append(Text, plain);
 }

@@ -1,8 +1,19 @@
-// Writing XML text in the encoding that its document declares.
+// XML text: values as character data, and the text in the encoding that its
+// document declares.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+// Text (UTF-8, as the class library hands it out) as XML character data, so
+// that a reader gets every character back as it stands: the markup characters
+// become entity references, and line breaks and the line and paragraph
+// separators character references, so that the data stays on one line of the
+// document. Raises an Exception for a character that XML 1.0 cannot hold in
+// any form (a control character other than tab, line feed and carriage
+// return, U+FFFE, U+FFFF, an unpaired surrogate), naming the field that Text
+// comes from by its name and its label, and the character by its code point.
+std::string XmlCharacterData(std::string_view Text, const std::string& Field, const std::string& Label);
 
 // Converts XML text from the system code page to Encoding. A character that
 // Encoding lacks becomes a hexadecimal character reference, which is valid

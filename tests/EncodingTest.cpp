@@ -26,6 +26,86 @@ std::string ParsedContent(const std::string& Document)
     return reinterpret_cast<const char*>(content.get());
 }
 
+struct CharacterDataCase
+{
+    const char* Case;
+    std::string Text;
+    std::string Data;
+};
+
+void PrintTo(const CharacterDataCase& Case, std::ostream* Out)
+{
+    *Out << Case.Case;
+}
+
+class XmlCharacterDataOf : public testing::TestWithParam<CharacterDataCase>
+{
+};
+
+TEST_P(XmlCharacterDataOf, IsWhatAReaderReadsAsTheText)
+{
+    EXPECT_EQ(XmlCharacterData(GetParam().Text, "Edit1", "Label1"), GetParam().Data);
+}
+
+// The characters that need a look (markup, controls, the lead bytes of the
+// separators, of the surrogates and of U+FFFE), and their neighbours, which stand.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlCharacterDataOf,
+    testing::Values(CharacterDataCase{"Empty", "", ""}, CharacterDataCase{"Plain", "plain text", "plain text"},
+                    CharacterDataCase{"Markup", "a<b>&c;", "a&lt;b&gt;&amp;c;"},
+                    CharacterDataCase{"EntityLookalike", "&amp;&#65;", "&amp;amp;&amp;#65;"},
+                    CharacterDataCase{"LineBreaks", "a\nb\rc\r\n", "a&#xA;b&#xD;c&#xD;&#xA;"},
+                    CharacterDataCase{"TabAndDeleteStand", "\t\x7F", "\t\x7F"},
+                    CharacterDataCase{"C1ControlStands", "\xC2\x85", "\xC2\x85"},
+                    CharacterDataCase{"Separators", "\xE2\x80\xA8x\xE2\x80\xA9", "&#x2028;x&#x2029;"},
+                    CharacterDataCase{"NeighboursOfTheSeparators", "\xE2\x80\xA7\xE2\x80\xAA\xE2\x82\xAC",
+                                      "\xE2\x80\xA7\xE2\x80\xAA\xE2\x82\xAC"},
+                    CharacterDataCase{"LastBeforeTheSurrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+                    CharacterDataCase{"SurrogatePair", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                    CharacterDataCase{"NeighboursOfFFFE", "\xEF\xBF\xBD\xEF\xBB\xBF\xEE\x80\x80",
+                                      "\xEF\xBF\xBD\xEF\xBB\xBF\xEE\x80\x80"},
+                    CharacterDataCase{"CutLeadBytesAtTheEnd", "x\xE2\x80", "x\xE2\x80"},
+                    CharacterDataCase{"ChineseBetweenMarkup", "<\xE4\xB8\xAD>", "&lt;\xE4\xB8\xAD&gt;"}),
+    CaseName());
+
+struct UnstorableCase
+{
+    const char* Case;
+    std::string Text;
+    const char* CodePoint;
+};
+
+void PrintTo(const UnstorableCase& Case, std::ostream* Out)
+{
+    *Out << Case.Case;
+}
+
+class XmlCharacterDataRefuses : public testing::TestWithParam<UnstorableCase>
+{
+};
+
+TEST_P(XmlCharacterDataRefuses, NamingTheFieldAndTheCharacter)
+{
+    EXPECT_EQ(RaisedMessage([this] { XmlCharacterData(GetParam().Text, "Edit2", "Label2"); }),
+              std::string("Edit2 (Label2) holds the character ") + GetParam().CodePoint + ", which XML cannot store");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmlCharacterDataRefuses,
+                         testing::Values(UnstorableCase{"Null", std::string(1, '\0'), "U+0000"},
+                                         UnstorableCase{"Control", "a\x01", "U+0001"},
+                                         UnstorableCase{"LastControl", "<&\x1F", "U+001F"},
+                                         UnstorableCase{"FFFE", "x\xEF\xBF\xBE", "U+FFFE"},
+                                         UnstorableCase{"FFFF", "\xEF\xBF\xBFx", "U+FFFF"},
+                                         UnstorableCase{"FirstHighSurrogate", "\xED\xA0\x80", "U+D800"},
+                                         UnstorableCase{"HighSurrogate", "a\xED\xA0\xBD", "U+D83D"},
+                                         UnstorableCase{"LowSurrogate",
+                                                        "\xED\xB8\x80"
+                                                        "b",
+                                                        "U+DE00"},
+                                         UnstorableCase{"LastLowSurrogate", "\xED\xBF\xBF", "U+DFFF"},
+                                         UnstorableCase{"AfterALongRun", std::string(5000, 'w') + "\x02", "U+0002"}),
+                         CaseName());
+
 TEST(EncodeXmlText, WritesBig5BytesForBig5Characters)
 {
     EXPECT_EQ(EncodeXmlText("\xE4\xB8\xAD", "Big5"), "\xA4\xA4");

@@ -166,19 +166,20 @@ TEST_P(UnstorableCharacter, IsReportedBeforeAnythingChanges)
     EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnstorableCharacter,
-                         testing::Values(Unstorable{"Control", QString("a") + QChar(1) + "b",
-                                                    "Edit2 holds the character U+0001, which XML cannot store"},
-                                         Unstorable{"Escape", QString(QChar(0x1B)),
-                                                    "Edit2 holds the character U+001B, which XML cannot store"},
-                                         Unstorable{"NonCharacterFFFE", QString(QChar(0xFFFE)),
-                                                    "Edit2 holds the character U+FFFE, which XML cannot store"},
-                                         Unstorable{"NonCharacterFFFF", QString("x") + QChar(0xFFFF),
-                                                    "Edit2 holds the character U+FFFF, which XML cannot store"},
-                                         Unstorable{"UnpairedHighSurrogate", QString("x") + QChar(0xD83D),
-                                                    "Edit2 holds the character U+D83D, which XML cannot store", true},
-                                         Unstorable{"UnpairedLowSurrogate", QString(QChar(0xDE00)) + "x",
-                                                    "Edit2 holds the character U+DE00, which XML cannot store", true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnstorableCharacter,
+    testing::Values(Unstorable{"Control", QString("a") + QChar(1) + "b",
+                               "Edit2 (Label2) holds the character U+0001, which XML cannot store"},
+                    Unstorable{"Escape", QString(QChar(0x1B)),
+                               "Edit2 (Label2) holds the character U+001B, which XML cannot store"},
+                    Unstorable{"NonCharacterFFFE", QString(QChar(0xFFFE)),
+                               "Edit2 (Label2) holds the character U+FFFE, which XML cannot store"},
+                    Unstorable{"NonCharacterFFFF", QString("x") + QChar(0xFFFF),
+                               "Edit2 (Label2) holds the character U+FFFF, which XML cannot store"},
+                    Unstorable{"UnpairedHighSurrogate", QString("x") + QChar(0xD83D),
+                               "Edit2 (Label2) holds the character U+D83D, which XML cannot store", true},
+                    Unstorable{"UnpairedLowSurrogate", QString(QChar(0xDE00)) + "x",
+                               "Edit2 (Label2) holds the character U+DE00, which XML cannot store", true}),
+    CaseName());
 
 } // namespace

@@ -103,7 +103,7 @@ check_case "a click after the failed save" "saved" "again"
 
 paste_into "$EDIT1" $'a\001b'
 click "$BUTTON"
-check_error_box "a control character" "Edit1 holds the character U+0001, which XML cannot store"
+check_error_box "a control character" "Edit1 (Label1) holds the character U+0001, which XML cannot store"
 check_case "a click after the refused value" "fine" "now"
 
 [ "$(window_title "$WINDOW")" = "Form1" ] || fail "the title changed"
