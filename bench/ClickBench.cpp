@@ -5,6 +5,7 @@
 #include "WidgetBenchMain.h"
 #include "classlib/FormReader.h"
 #include "classlib/LineEditor.h"
+#include "classlib/XMLEncoding.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,9 +24,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iconv.h>
 #include <memory>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -52,49 +53,78 @@ QString ValueOrStartText(std::int64_t Bytes, const char* StartText)
     return Bytes == 0 ? StartText : QString::fromStdString(Value(0, static_cast<std::size_t>(Bytes)));
 }
 
+// What one side of the comparison shows after a click: the memos' widgets
+// and the text that Memo2 lists.
+struct ClickedWindow
+{
+    QWidget* Button;
+    QWidget* Memo1;
+    QWidget* Memo2;
+    std::function<QString()> Listed;
+};
+
+// Times clicks of the button, each from the state that Before (untimed)
+// leaves, and checks each click: Painted and both memos repainted, Memo2
+// listing Expected, and the scratch file gone. The first click that fails
+// ends the benchmark with an error.
+void TimeCheckedClicks(
+    benchmark::State& State, const ClickedWindow& Window, const QString& Expected, std::vector<QWidget*> Painted = {},
+    const std::function<void()>& Before = [] {})
+{
+    Painted.push_back(Viewport(Window.Memo1));
+    Painted.push_back(Viewport(Window.Memo2));
+    PaintCounter paints(Painted);
+    for (auto _ : State)
+    {
+        Before();
+        paints.Reset();
+        const Stopwatch clock;
+        Click(Window.Button);
+        State.SetIterationTime(clock.Seconds());
+        if (!paints.AllPainted() || std::filesystem::exists("DataXML.xml") || Window.Listed() != Expected)
+        {
+            State.SkipWithError("a click did not repaint the memos, list the values and remove its file");
+            return;
+        }
+    }
+}
+
+ClickedWindow WindowOf(const TForm1& Form)
+{
+    return {Form.BitBtn1->Handle(), Form.Memo1->Handle(), Form.Memo2->Handle(),
+            [&Form] { return QString::fromStdString(Form.Memo2->GetText()); }};
+}
+
+// The listing of Edit1's and Edit2's values, as Memo2's text gives it back.
+QString Listing(const QString& Value1, const QString& Value2)
+{
+    return "L1:" + Value1 + "\nL2:" + Value2 + "\n";
+}
+
 // The click as a user makes it after typing: the focus is in Edit1, and the
 // mouse moves it to the button, so that Edit1 is repainted without its
 // cursor; then the click's results are painted in both memos. Between two
 // timed clicks, a click into Edit1 brings the focus back.
-void TimeClicksFromEdit(benchmark::State& State, QWidget* Edit, QWidget* Button, QWidget* Memo1, QWidget* Memo2)
+void TimeClicksFromEdit(benchmark::State& State, QWidget* Edit, const ClickedWindow& Window, const QString& Expected)
 {
     PasteInto(Edit, ValueOrStartText(State.range(0), "Edit1"));
-    Click(Button);
-    PaintCounter paints({Edit, Viewport(Memo1), Viewport(Memo2)});
-    for (auto _ : State)
-    {
-        Click(Edit);
-        paints.Reset();
-        const Stopwatch clock;
-        Click(Button);
-        State.SetIterationTime(clock.Seconds());
-        if (!paints.AllPainted())
-        {
-            State.SkipWithError("the click did not repaint Edit1 and both memos");
-            return;
-        }
-    }
+    Click(Window.Button);
+    TimeCheckedClicks(State, Window, Expected, {Edit}, [Edit] { Click(Edit); });
 }
 
 void BM_Click(benchmark::State& State)
 {
     const auto form = ShownForm1();
     WarmUp(form->BitBtn1->Handle());
-    for (auto _ : State)
-        Click(form->BitBtn1->Handle());
-    if (std::filesystem::exists("DataXML.xml") || form->Memo2->Lines->Strings(0) != "L1:Edit1")
-        State.SkipWithError("the click did not run to its end");
+    TimeCheckedClicks(State, WindowOf(*form), Listing("Edit1", "Edit2"));
 }
-BENCHMARK(BM_Click)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Click)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ClickFromEdit1(benchmark::State& State)
 {
     const auto form = ShownForm1();
-    TimeClicksFromEdit(State, form->Edit1->Handle(), form->BitBtn1->Handle(), form->Memo1->Handle(),
-                       form->Memo2->Handle());
-    const std::string expected = "L1:" + ValueOrStartText(State.range(0), "Edit1").toStdString();
-    if (std::filesystem::exists("DataXML.xml") || form->Memo2->Lines->Strings(0) != expected)
-        State.SkipWithError("the click did not list Edit1's value");
+    TimeClicksFromEdit(State, form->Edit1->Handle(), WindowOf(*form),
+                       Listing(ValueOrStartText(State.range(0), "Edit1"), "Edit2"));
 }
 BENCHMARK(BM_ClickFromEdit1)
     ->ArgName("bytes")
@@ -105,40 +135,6 @@ BENCHMARK(BM_ClickFromEdit1)
     ->Unit(benchmark::kMillisecond);
 
 // --- The floor: the same window and click, directly on Qt and libxml2 ---------
-
-// Text as XML character data, refusing the characters that XML cannot hold.
-std::string CharacterData(const std::string& Text)
-{
-    std::string data;
-    data.reserve(Text.size());
-    for (std::size_t i = 0; i < Text.size(); ++i)
-    {
-        const auto byte = static_cast<unsigned char>(Text[i]);
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
-            throw std::invalid_argument("a control character");
-        if (byte == 0xEF && Text.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < Text.size() &&
-            static_cast<unsigned char>(Text[i + 2]) >= 0xBE)
-            throw std::invalid_argument("a noncharacter");
-        switch (byte)
-        {
-        case '&': data += "&amp;"; break;
-        case '<': data += "&lt;"; break;
-        case '>': data += "&gt;"; break;
-        case '\n': data += "&#xA;"; break;
-        case '\r': data += "&#xD;"; break;
-        case 0xE2:
-            if (Text.compare(i, 3, "\xE2\x80\xA8") == 0 || Text.compare(i, 3, "\xE2\x80\xA9") == 0)
-            {
-                data += Text[i + 2] == '\xA8' ? "&#x2028;" : "&#x2029;";
-                i += 2;
-                break;
-            }
-            [[fallthrough]];
-        default: data += Text[i];
-        }
-    }
-    return data;
-}
 
 // Big5 bytes of UTF-8 Text; a character that Big5 lacks becomes a character reference.
 std::string ToBig5(const std::string& Text)
@@ -238,10 +234,10 @@ struct DirectForm
 
     void Click()
     {
+        const std::string value1 = XmlCharacterData(edit1->text().toStdString(), "Edit1", "Label1");
+        const std::string value2 = XmlCharacterData(edit2->text().toStdString(), "Edit2", "Label2");
         const std::vector<std::string> lines = {R"(<?xml version="1.0" encoding="Big5"?>)", "<Data>",
-                                                "<L1>" + CharacterData(edit1->text().toStdString()) + "</L1>",
-                                                "<L2>" + CharacterData(edit2->text().toStdString()) + "</L2>",
-                                                "</Data>"};
+                                                "<L1>" + value1 + "</L1>", "<L2>" + value2 + "</L2>", "</Data>"};
         Show(memo1, lines);
         {
             std::string document;
@@ -249,9 +245,16 @@ struct DirectForm
                 document += line + "\n";
             std::ofstream out("DataXML.xml");
             out << ToBig5(document);
+            if (!out.flush())
+                return Fail();
         }
         std::vector<std::string> listed;
         xmlDoc* doc = xmlReadFile("DataXML.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOBLANKS);
+        if (doc == nullptr || xmlDocGetRootElement(doc) == nullptr)
+        {
+            xmlFreeDoc(doc);
+            return Fail();
+        }
         for (xmlNode* child = xmlDocGetRootElement(doc)->children; child != nullptr; child = child->next)
         {
             xmlChar* content = xmlNodeGetContent(child);
@@ -263,6 +266,18 @@ struct DirectForm
         Show(memo2, listed);
         unlink("DataXML.xml");
     }
+
+    // A click that fails shows nothing in Memo2 and leaves no file, as the checks of each click see.
+    void Fail()
+    {
+        memo2->clear();
+        unlink("DataXML.xml");
+    }
+
+    ClickedWindow Window()
+    {
+        return {button, memo1, memo2, [this] { return memo2->toPlainText(); }};
+    }
 };
 
 void BM_ClickFloor(benchmark::State& State)
@@ -271,22 +286,18 @@ void BM_ClickFloor(benchmark::State& State)
     if (!QTest::qWaitForWindowExposed(&form.window))
         State.SkipWithError("the window was never shown");
     WarmUp(form.button);
-    for (auto _ : State)
-        Click(form.button);
-    if (form.memo2->toPlainText() != "L1:Edit1\nL2:Edit2\n")
-        State.SkipWithError("the direct click did not list the values");
+    TimeCheckedClicks(State, form.Window(), Listing("Edit1", "Edit2"));
 }
-BENCHMARK(BM_ClickFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickFloor)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ClickFromEdit1Floor(benchmark::State& State)
 {
     DirectForm form;
     if (!QTest::qWaitForWindowExposed(&form.window))
         State.SkipWithError("the window was never shown");
-    TimeClicksFromEdit(State, form.edit1, form.button, form.memo1, form.memo2);
+    // The floor shows a long line in blocks of 1024 characters, each ending in a line break.
     const QString expected = MemoText({"L1:" + ValueOrStartText(State.range(0), "Edit1").toStdString(), "L2:Edit2"});
-    if (form.memo2->toPlainText() != expected)
-        State.SkipWithError("the direct click did not list the values");
+    TimeClicksFromEdit(State, form.edit1, form.Window(), expected);
 }
 BENCHMARK(BM_ClickFromEdit1Floor)
     ->ArgName("bytes")
@@ -304,15 +315,14 @@ void BM_ClickGrowth(benchmark::State& State)
     form->Edit1->SetText(value);
     form->Edit2->SetText(value);
     WarmUp(form->BitBtn1->Handle());
-    for (auto _ : State)
-        Click(form->BitBtn1->Handle());
-    if (form->Memo2->Lines->Count() != 2 || std::filesystem::exists("DataXML.xml"))
-        State.SkipWithError("the click did not list both values");
+    const QString wide = QString::fromStdString(value);
+    TimeCheckedClicks(State, WindowOf(*form), Listing(wide, wide));
     State.SetBytesProcessed(State.iterations() * 2 * State.range(1));
 }
 BENCHMARK(BM_ClickGrowth)
     ->ArgNames({"shape", "bytes"})
     ->ArgsProduct({{0, 1}, {1 << 10, 10 << 10, 100 << 10, 1 << 20}})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -322,11 +332,11 @@ int main(int argc, char** argv)
     return RunWidgetBenchmarks(
         argc, argv,
         {
-            {"BM_Click", "BM_ClickFloor", 1.3},
+            {"BM_Click/manual_time", "BM_ClickFloor/manual_time", 1.3},
             {"BM_ClickFromEdit1/bytes:0/manual_time", "BM_ClickFromEdit1Floor/bytes:0/manual_time", 1.3},
             {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1Floor/bytes:1048576/manual_time", 1.3},
             {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1/bytes:102400/manual_time", 10},
-            {"BM_ClickGrowth/shape:0/bytes:1048576", "BM_ClickGrowth/shape:0/bytes:102400", 12},
-            {"BM_ClickGrowth/shape:1/bytes:1048576", "BM_ClickGrowth/shape:1/bytes:102400", 12},
+            {"BM_ClickGrowth/shape:0/bytes:1048576/manual_time", "BM_ClickGrowth/shape:0/bytes:102400/manual_time", 12},
+            {"BM_ClickGrowth/shape:1/bytes:1048576/manual_time", "BM_ClickGrowth/shape:1/bytes:102400/manual_time", 12},
         });
 }

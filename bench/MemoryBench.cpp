@@ -5,11 +5,11 @@
 // copies. Each run is a process of its own, which is where peaks show.
 #include "ChildProcess.h"
 #include "RatioReporter.h"
+#include "RunDirectory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -39,9 +39,7 @@ BENCHMARK(BM_ClickPeak)->ArgName("bytes")->Arg(0)->Arg(LongValue)->Iterations(1)
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "dataxml-bench";
-    std::filesystem::create_directories(scratch);
-    std::filesystem::current_path(scratch);
+    const RunDirectory directory;
     benchmark::Initialize(&argc, argv);
     if (argc > 1)
         return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;

@@ -4,21 +4,19 @@
 #pragma once
 
 #include "RatioReporter.h"
+#include "RunDirectory.h"
 #include "classlib/Forms.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <utility>
 #include <vector>
 
 inline int RunWidgetBenchmarks(int argc, char** argv, std::vector<RatioReporter::Target> Targets)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "dataxml-bench";
-    std::filesystem::create_directories(scratch);
-    std::filesystem::current_path(scratch);
+    const RunDirectory directory;
     Application->Initialize();
 
     benchmark::Initialize(&argc, argv);
