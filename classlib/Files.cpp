@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -47,9 +49,10 @@ struct TWrittenFile
     dev_t Device;
     ino_t Inode;
     off_t Size;
-    // Any write or change of the file's names moves its change time, even a
-    // rewrite that keeps its size.
-    timespec Changed;
+    // What was written, until the file is read back: a rewrite in place shows
+    // only in the bytes, since change times are too coarse to show it on some
+    // file systems, and on any within one tick of the clock.
+    std::optional<std::string> Bytes;
 };
 
 // The files that SaveToFile wrote and DeleteFileA has not removed, by full
@@ -82,7 +85,7 @@ std::string FullName(const std::string& Name)
     return (full.ends_with('/') ? full : full + '/') + Name;
 }
 
-const TWrittenFile* FindWritten(const std::string& FullName)
+TWrittenFile* FindWritten(const std::string& FullName)
 {
     const auto found = WrittenFiles().find(FullName);
     return found != WrittenFiles().end() ? &found->second : nullptr;
@@ -95,8 +98,7 @@ bool IsSameFile(const struct stat& Status, const TWrittenFile& File)
 
 bool HoldsAsWritten(const struct stat& Status, const TWrittenFile& File)
 {
-    return S_ISREG(Status.st_mode) && IsSameFile(Status, File) && Status.st_size == File.Size &&
-           Status.st_ctim.tv_sec == File.Changed.tv_sec && Status.st_ctim.tv_nsec == File.Changed.tv_nsec;
+    return S_ISREG(Status.st_mode) && IsSameFile(Status, File) && Status.st_size == File.Size;
 }
 
 [[noreturn]] void RaiseReplaced(const std::string& FullName)
@@ -147,6 +149,34 @@ std::string RefusalReason(const std::string& Name)
     return "it is a device";
 }
 
+// The bytes kept of Written, once the open File has been read to its end and
+// found to hold just those; raises otherwise. Read in pieces, so that no
+// second copy of the file is held, and never past one byte more than written.
+std::string ReadBackAsWritten(int File, const std::string& Name, const std::string& FullName, TWrittenFile& Written)
+{
+    std::string_view expected = *Written.Bytes;
+    std::array<char, 65536> piece{};
+    while (true)
+    {
+        const ssize_t count = ::read(File, piece.data(), std::min(piece.size(), expected.size() + 1));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            RaiseCannotRead(Name, std::strerror(errno));
+        if (count == 0)
+            break;
+        const std::string_view read(piece.data(), static_cast<std::size_t>(count));
+        if (!expected.starts_with(read))
+            RaiseReplaced(FullName);
+        expected.remove_prefix(read.size());
+    }
+    if (!expected.empty())
+        RaiseReplaced(FullName);
+    std::string bytes = std::move(*Written.Bytes);
+    Written.Bytes.reset();
+    return bytes;
+}
+
 // A new empty file under a free name beside Name, readable and writable by its
 // owner only; removed again unless it has taken Name.
 class TNewFile
@@ -195,7 +225,7 @@ int WriteAll(int Descriptor, std::string_view Bytes)
 
 } // namespace
 
-void SaveToFile(const std::string& Name, std::string_view Bytes)
+void SaveToFile(const std::string& Name, std::string Bytes)
 {
     const std::string fullName = FullName(Name);
     if (const std::string reason = RefusalReason(Name); !reason.empty())
@@ -217,7 +247,7 @@ void SaveToFile(const std::string& Name, std::string_view Bytes)
     if (error != 0)
         RaiseCannotWrite(fullName, std::strerror(error));
     WrittenFiles().insert_or_assign(
-        fullName, TWrittenFile{file.Take(), status.st_dev, status.st_ino, status.st_size, status.st_ctim});
+        fullName, TWrittenFile{file.Take(), status.st_dev, status.st_ino, status.st_size, std::move(Bytes)});
     if (AfterSaveHook())
         AfterSaveHook()(Name);
 }
@@ -239,7 +269,7 @@ bool FileExists(const std::string& Name)
 std::string ReadWholeFile(const std::string& Name)
 {
     const std::string fullName = FullName(Name);
-    const TWrittenFile* written = FindWritten(fullName);
+    TWrittenFile* written = FindWritten(fullName);
     struct stat status
     {
     };
@@ -260,6 +290,8 @@ std::string ReadWholeFile(const std::string& Name)
         RaiseReplaced(fullName);
     if (!S_ISREG(status.st_mode))
         RaiseCannotRead(Name, "it is not a regular file");
+    if (written != nullptr && written->Bytes)
+        return ReadBackAsWritten(file.Get(), Name, fullName, *written);
 
     // At most the size that the file had when it was opened, or was saved with.
     std::string bytes(static_cast<std::size_t>(status.st_size), '\0');

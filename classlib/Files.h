@@ -4,13 +4,13 @@
 // A file written with SaveToFile is remembered by its full name until
 // DeleteFileA removes it. Until then FileExists, ReadWholeFile and DeleteFileA
 // deal with that very file only: the same file on the same device, of the
-// size written and unchanged since. Another file put under the name in the
-// meantime (by another process, or a second copy of the program) is
-// reported, never read and never deleted.
+// size written, and when read back, holding the bytes written. Another file
+// put under the name in the meantime (by another process, or a second copy of
+// the program) is reported, never read and never deleted; the file rewritten
+// in place is reported too, and not read as the saved file.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 // Writes Bytes as the file Name, readable and writable by its owner only.
 // The bytes go to a new file in the same directory, which then takes the
@@ -20,7 +20,9 @@
 // Raises, leaving the name as it was, when the name is refused, the
 // directory cannot be written to (so that the file could not be removed
 // again) or the data cannot be written; the message names the full path.
-void SaveToFile(const std::string& Name, std::string_view Bytes);
+// Bytes are kept until the file is read back, to be compared with what is
+// read.
+void SaveToFile(const std::string& Name, std::string Bytes);
 
 // True when Name is an existing file (a directory is not a file). Raises for
 // a file that SaveToFile wrote and that Name no longer holds.
@@ -29,6 +31,8 @@ bool FileExists(const std::string& Name);
 // The bytes of the regular file Name. Raises when Name cannot be opened
 // without blocking or is not a regular file, and when it is not the file
 // that SaveToFile wrote under that name; at most the size written is read.
+// The first read of a saved file raises unless the file holds exactly the
+// bytes written, which it then hands back.
 std::string ReadWholeFile(const std::string& Name);
 
 // Removes the file Name; false when it could not be removed. Never removes a

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -126,6 +128,25 @@ TEST_F(FileHazard, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
     EXPECT_EQ(Recorder().Shown,
               std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": Permission denied"});
     EXPECT_EQ(ReadFileBytes("DataXML.xml"), "the user's data");
+    ExpectTheNextClickToWork();
+}
+
+// Another process of the user's rewrites the saved file in place, to the same
+// size, before it is read back: its text is not listed as the one typed.
+TEST_F(FileHazard, AFileRewrittenInPlaceIsReportedAndNotListed)
+{
+    {
+        const TAfterSave forge([](const std::string& Name) {
+            std::string bytes = ReadFileBytes(Name);
+            bytes.replace(bytes.find("typed"), 5, "forge");
+            std::fstream(Name, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+        });
+        Click(Form->BitBtn1);
+    }
+    EXPECT_EQ(Recorder().Shown,
+              std::vector<std::string>{ExpectedMessage("@ was replaced or removed after it was saved", Directory)});
+    const std::vector<std::string> listed = MemoLines(Form->Memo2);
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "L1:forge"), listed.end()) << "the forged text is listed";
     ExpectTheNextClickToWork();
 }
 

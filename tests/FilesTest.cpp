@@ -123,6 +123,7 @@ struct Intruder
     const char* Case;
     std::function<void()> Act; // on DataXML.xml, after it was saved
     bool SameFile = false;     // the saved file is still under the name, changed
+    bool SeenUnread = true;    // seen without reading the file: it is not the saved file, or not of its size
 };
 
 void PrintTo(const Intruder& I, std::ostream* Out)
@@ -149,7 +150,10 @@ protected:
 TEST_P(AfterTheSave, AFileInTheSavedFilesPlaceIsReportedAndKept)
 {
     const TWatchdog watchdog(GetParam().Case);
-    EXPECT_EQ(RaisedMessage([] { FileExists("DataXML.xml"); }), replaced);
+    if (GetParam().SeenUnread)
+    {
+        EXPECT_EQ(RaisedMessage([] { FileExists("DataXML.xml"); }), replaced);
+    }
     EXPECT_EQ(RaisedMessage([] { ReadWholeFile("DataXML.xml"); }), replaced);
     TXMLDocument document(nullptr);
     document.SetFileName(u"DataXML.xml");
@@ -181,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::fstream file("DataXML.xml", std::ios::in | std::ios::out);
                                  file << "<Data><Evil>x</Evil></Data>";
                              },
-                             true},
+                             true, false},
                     Intruder{"ALinkToTheSavedFile",
                              [] {
                                  fs::rename("DataXML.xml", "moved");
