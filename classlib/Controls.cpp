@@ -106,9 +106,12 @@ QWidget* TControl::OwnerWidget(TComponent* Owner)
     return owner != nullptr ? owner->Handle() : nullptr;
 }
 
+// What the control owns goes first, then its widget, which is the control's
+// to delete; the QPointer is null where Qt has deleted it with a parent
+// widget that went first.
 TControl::~TControl()
 {
-    // A parent widget deletes its children; the QPointer is null then.
+    DestroyComponents();
     delete handle_.data();
 }
 

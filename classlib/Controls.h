@@ -30,7 +30,20 @@ struct TFont
     std::set<TFontStyle> Style;
 };
 
-// A control shows itself through one Qt widget, its Handle, which it owns.
+// Ownership. A control's widget sits in two trees: the components' owners
+// (the application owns its forms, a form its controls) and Qt's parents
+// (a control's widget is a child of its form's window). The owners decide:
+// - every component is destroyed by its owner, the most recently made first,
+//   and a control's widget by its control alone;
+// - so a control destroys the components it owns before its own widget: a
+//   form its controls before its window, which Qt would otherwise let delete
+//   their widgets as its children;
+// - a widget that Qt has deleted all the same, with a parent widget that was
+//   not its control's owner and went first, leaves its control a null Handle;
+// - the application destroys its forms while the toolkit is still up, at the
+//   end of Run; a process that ends before that leaves them to the system.
+//
+// A control shows itself through one Qt widget, its Handle.
 class TControl : public TComponent
 {
 public:

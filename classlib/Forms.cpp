@@ -131,12 +131,6 @@ QFont ToQFont(const TFont& Font)
 
 TForm::TForm(TComponent* Owner) : TControl(Owner, new TFormWindow) {}
 
-TForm::~TForm()
-{
-    // The controls' widgets are children of the window; they go first.
-    DestroyComponents();
-}
-
 TFormWindow* TForm::window() const
 {
     return static_cast<TFormWindow*>(Handle());
@@ -268,12 +262,13 @@ TApplication* Application = &defaultApplication;
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
+// Run has destroyed the forms while the toolkit was up. With the toolkit
+// still up here, the process is ending without that: Qt ends it from inside
+// its event loop when the display goes away, and main returns after an
+// error. The toolkit's own statics may be gone by now, and destroying a
+// widget without them crashes, so the forms are left to the system.
 TApplication::~TApplication()
 {
-    // The process is ending with the toolkit still up: Qt ends it from inside
-    // its event loop when the display goes away, and main returns after an
-    // error. The toolkit's own statics may be gone by now, and destroying a
-    // widget without them crashes, so the forms are left to the system too.
     if (toolkit != nullptr)
         AbandonComponents();
 }

@@ -15,7 +15,6 @@ class TForm : public TControl
 {
 public:
     explicit TForm(TComponent* Owner);
-    ~TForm() override;
 
     void SetBounds(int Left, int Top, int Width, int Height) override;
     void SetCaption(const std::string& Caption);
