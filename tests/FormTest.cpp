@@ -33,8 +33,10 @@ TEST_F(FormTest, WindowUsesTheButtonFaceAndAnElevenPixelSansSerifFont)
     EXPECT_EQ(window->font().pixelSize(), 11);
     EXPECT_FALSE(window->font().bold());
     EXPECT_FALSE(window->font().italic());
-    // The face of the description is not on this platform; a sans-serif face stands in.
-    EXPECT_NE(QFontInfo(window->font()).family(), "MS Sans Serif");
+    // The description's face is the other platform's standard sans-serif:
+    // here it is the standard face, the application font's.
+    EXPECT_EQ(window->font().family().toStdString(), QApplication::font().family().toStdString());
+    EXPECT_EQ(QFontInfo(window->font()).family().toStdString(), QFontInfo(QApplication::font()).family().toStdString());
     EXPECT_EQ(Form->Edit1->Handle()->font(), window->font()) << "controls show the form's font";
 }
 
@@ -43,9 +45,11 @@ TEST_F(FormTest, WindowUsesTheButtonFaceAndAnElevenPixelSansSerifFont)
 TEST_F(FormTest, PropertiesSetOnceLoadedTakeEffectAtOnce)
 {
     TFont font = Form->Font();
+    font.Name = "DejaVu Serif"; // any other face is asked for by its name
     font.Height = -20;
     font.Style = {TFontStyle::fsBold};
     Form->SetFont(font);
+    EXPECT_EQ(QFontInfo(Form->Handle()->font()).family().toStdString(), "DejaVu Serif");
     EXPECT_EQ(Form->Handle()->font().pixelSize(), 20);
     EXPECT_TRUE(Form->Edit1->Handle()->font().bold());
     Form->SetColor(TColor::clWindowText);
