@@ -177,8 +177,8 @@ def check_calls(build_dir, files, closed):
 
 
 def main():
-    os.chdir(sys.argv[1])
     build_dir = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    os.chdir(sys.argv[1])
     uses = resolve_short_names(read_table(Path("README.md")))
     closed = closures(uses)
     if failures:
