@@ -56,6 +56,21 @@ CHANGELOG_VERSION="$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)"
 [ "$CHANGELOG_VERSION" = "$(dpkg-deb -f "$PACKAGE" Version)" ] ||
     fail "the changelog's latest entry is $CHANGELOG_VERSION, the package $(dpkg-deb -f "$PACKAGE" Version)"
 
+# One version throughout: the package's is the project's, and so are those of
+# the metadata's release and the manual page.
+VERSION="$(dpkg-deb -f "$PACKAGE" Version)"
+grep -q "<release version=\"$VERSION\"" "$WORK/root/usr/share/metainfo/$ID.metainfo.xml" ||
+    fail "the metadata's release is not version $VERSION"
+zcat "$WORK/root/usr/share/man/man1/dataxml.1.gz" | head -n 1 | grep -q "\"DataXML $VERSION\"" ||
+    fail "the manual page is not of version $VERSION: $(zcat "$WORK/root/usr/share/man/man1/dataxml.1.gz" | head -n 1)"
+
+# Stripped as Debian strips programs, its debug information in the debug
+# package as a file that is readable, not executable.
+! readelf -S "$PROGRAM" | grep -q '\.comment' || fail "the packaged program keeps its .comment section"
+DEBUG_FILES="$(dpkg-deb -c "$DEBUG_PACKAGE" | awk '$6 ~ /\.debug$/ {print $1, $6}')"
+[ -n "$DEBUG_FILES" ] || fail "the debug package holds no debug file"
+! grep -v '^-rw-r--r-- ' <<<"$DEBUG_FILES" || fail "a debug file is not of mode 0644"
+
 # Its dependencies: the package of every library the program loads, each as
 # dpkg-shlibdeps reads it off the binary (with the least version that the
 # library's symbols need) and named only so, and the platform plugins that Qt
