@@ -24,17 +24,30 @@ namespace {
 
 const std::string ScratchFileName = "DataXML.xml";
 
-// Deletes the scratch file when the click ends, however it ends.
+// Deletes the scratch file when the click ends, however it ends: at its end
+// with Delete, which reports a failure, and on the way out of a click that
+// failed before, whose failure is the one reported, without a word.
 class TScratchFile
 {
 public:
     explicit TScratchFile(std::string Name) : name_(std::move(Name)) {}
     TScratchFile(const TScratchFile&) = delete;
     TScratchFile& operator=(const TScratchFile&) = delete;
-    ~TScratchFile() { DeleteFileA(name_); }
+    ~TScratchFile()
+    {
+        if (!deleted_)
+            DeleteFileA(name_);
+    }
+
+    void Delete()
+    {
+        deleted_ = true;
+        DeleteSavedFile(name_);
+    }
 
 private:
     std::string name_;
+    bool deleted_ = false;
 };
 
 } // namespace
@@ -53,7 +66,7 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/)
 
     // Save Memo1's text to the scratch file in the encoding that it declares.
     SaveToFile(ScratchFileName, EncodeXmlText(Memo1->GetText(), "Big5"));
-    const TScratchFile scratch(ScratchFileName);
+    TScratchFile scratch(ScratchFileName);
 
     // Load the file back and list each child of its root element in Memo2.
     if (FileExists(ScratchFileName))
@@ -74,4 +87,7 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/)
             }
         }
     }
-} // scratch deletes the file here, and on the way out of any failure after the save.
+
+    // Delete the scratch file; a file that took its place is kept, and reported.
+    scratch.Delete();
+}

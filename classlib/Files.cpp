@@ -66,10 +66,16 @@ std::map<std::string, TWrittenFile>& WrittenFiles()
     return files;
 }
 
-std::function<void(const std::string&)>& AfterSaveHook()
+std::function<void(TFileStep, const std::string&)>& FileStepHook()
 {
-    static std::function<void(const std::string&)> hook;
+    static std::function<void(TFileStep, const std::string&)> hook;
     return hook;
+}
+
+void AfterStep(TFileStep Step, const std::string& Name)
+{
+    if (FileStepHook())
+        FileStepHook()(Step, Name);
 }
 
 // Name against the current working directory; Name itself when that is gone.
@@ -248,8 +254,7 @@ void SaveToFile(const std::string& Name, std::string Bytes)
         RaiseCannotWrite(fullName, std::strerror(error));
     WrittenFiles().insert_or_assign(
         fullName, TWrittenFile{file.Take(), status.st_dev, status.st_ino, status.st_size, std::move(Bytes)});
-    if (AfterSaveHook())
-        AfterSaveHook()(Name);
+    AfterStep(TFileStep::Saved, Name);
 }
 
 bool FileExists(const std::string& Name)
@@ -291,7 +296,11 @@ std::string ReadWholeFile(const std::string& Name)
     if (!S_ISREG(status.st_mode))
         RaiseCannotRead(Name, "it is not a regular file");
     if (written != nullptr && written->Bytes)
-        return ReadBackAsWritten(file.Get(), Name, fullName, *written);
+    {
+        std::string bytes = ReadBackAsWritten(file.Get(), Name, fullName, *written);
+        AfterStep(TFileStep::Read, Name);
+        return bytes;
+    }
 
     // At most the size that the file had when it was opened, or was saved with.
     std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
@@ -311,28 +320,48 @@ std::string ReadWholeFile(const std::string& Name)
     return bytes;
 }
 
-bool DeleteFileA(const std::string& Name)
+namespace {
+
+// Removes Name, as DeleteFileA does; why it could not, or nothing when it did.
+std::string Delete(const std::string& Name)
 {
     const std::string fullName = FullName(Name);
     const TWrittenFile* written = FindWritten(fullName);
     struct stat status
     {
     };
-    const bool present = ::lstat(Name.c_str(), &status) == 0;
-    if (!present || (written != nullptr && !IsSameFile(status, *written)))
+    if (::lstat(Name.c_str(), &status) != 0 || (written != nullptr && !IsSameFile(status, *written)))
     {
+        const int error = errno;
+        const bool saved = written != nullptr;
         WrittenFiles().erase(fullName);
-        return false;
+        return saved ? fullName + " was replaced or removed after it was saved"
+                     : "Cannot delete " + fullName + ": " + std::strerror(error);
     }
     // Another process could still put a file under the name between the check
     // above and this call: the system offers no removal on condition.
-    if (S_ISDIR(status.st_mode) || ::unlink(Name.c_str()) != 0)
-        return false;
+    if (S_ISDIR(status.st_mode))
+        return "Cannot delete " + fullName + ": " + std::strerror(EISDIR);
+    if (::unlink(Name.c_str()) != 0)
+        return "Cannot delete " + fullName + ": " + std::strerror(errno);
     WrittenFiles().erase(fullName);
-    return true;
+    return {};
 }
 
-void SetAfterSaveHook(std::function<void(const std::string& Name)> Hook)
+} // namespace
+
+bool DeleteFileA(const std::string& Name)
 {
-    AfterSaveHook() = std::move(Hook);
+    return Delete(Name).empty();
+}
+
+void DeleteSavedFile(const std::string& Name)
+{
+    if (const std::string failure = Delete(Name); !failure.empty())
+        throw Exception(failure);
+}
+
+void SetFileStepHook(std::function<void(TFileStep Step, const std::string& Name)> Hook)
+{
+    FileStepHook() = std::move(Hook);
 }

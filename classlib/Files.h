@@ -38,3 +38,8 @@ std::string ReadWholeFile(const std::string& Name);
 // Removes the file Name; false when it could not be removed. Never removes a
 // directory, nor another file that took the place of one SaveToFile wrote.
 bool DeleteFileA(const std::string& Name);
+
+// Removes the file Name as DeleteFileA does, and raises when it could not:
+// when another file has taken the place of the one saved, which is kept, or
+// the file cannot be removed. The message names the full path.
+void DeleteSavedFile(const std::string& Name);

@@ -94,9 +94,9 @@ TEST_P(FileHazard, IsReportedWithoutTouchingWhatOthersPutThere)
     const std::vector<std::filesystem::path> watched = hazard.Arrange();
     const std::vector<TNameState> others = StatesOf(watched);
     TNameState name = StateOf("DataXML.xml");
-    std::optional<TAfterSave> meddling;
+    std::optional<TAfterFileStep> meddling;
     if (hazard.Meddle)
-        meddling.emplace([&](const std::string& Name) {
+        meddling.emplace(hazard.When, [&](const std::string& Name) {
             hazard.Meddle(Name);
             name = StateOf(Name);
         });
@@ -110,8 +110,11 @@ TEST_P(FileHazard, IsReportedWithoutTouchingWhatOthersPutThere)
     EXPECT_EQ(StateOf("DataXML.xml"), name) << "what stands under the name afterwards";
     for (std::size_t i = 0; i < watched.size(); ++i)
         EXPECT_EQ(StateOf(watched[i]), others[i]) << watched[i];
-    EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}))
-        << "the earlier click's listing, nothing of another file";
+    // A file read back whole before another took its place is listed; otherwise the earlier listing stays.
+    const std::vector<std::string> listed = hazard.When == TFileStep::Read
+                                                ? std::vector<std::string>{"L1:typed", "L2:Edit2"}
+                                                : std::vector<std::string>{"L1:Edit1", "L2:Edit2"};
+    EXPECT_EQ(MemoLines(Form->Memo2), listed) << "nothing of another file is listed";
     ExpectTheNextClickToWork();
 }
 
@@ -136,7 +139,7 @@ TEST_F(FileHazard, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
 TEST_F(FileHazard, AFileRewrittenInPlaceIsReportedAndNotListed)
 {
     {
-        const TAfterSave forge([](const std::string& Name) {
+        const TAfterFileStep forge(TFileStep::Saved, [](const std::string& Name) {
             std::string bytes = ReadFileBytes(Name);
             bytes.replace(bytes.find("typed"), 5, "forge");
             std::fstream(Name, std::ios::in | std::ios::out | std::ios::binary) << bytes;
@@ -155,7 +158,7 @@ TEST_F(FileHazard, TheScratchFileIsReadableByItsOwnerOnly)
     unsigned mode = 0;
     const mode_t previous = ::umask(0);
     {
-        const TAfterSave look([&](const std::string& Name) { mode = StateOf(Name).Mode; });
+        const TAfterFileStep look(TFileStep::Saved, [&](const std::string& Name) { mode = StateOf(Name).Mode; });
         Click(Form->BitBtn1);
     }
     ::umask(previous);

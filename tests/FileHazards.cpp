@@ -64,6 +64,13 @@ void MakePipe(const char* Name)
         throw std::runtime_error(std::string("mkfifo ") + Name);
 }
 
+// Puts another file in the place of Name in one step, as a rename by another process would.
+void SwapInAnotherFile(const std::string& Name)
+{
+    WriteFileBytes("evil.tmp", R"(<?xml version="1.0"?><Data><Evil>injected</Evil></Data>)");
+    fs::rename("evil.tmp", Name);
+}
+
 std::vector<fs::path> LinkTo(const fs::path& Target)
 {
     fs::create_symlink(Target, "DataXML.xml");
@@ -120,13 +127,13 @@ std::vector<THazard> Hazards()
              return std::vector<fs::path>{"DataXML.xml/inside"};
          },
          "Cannot write @: Is a directory"},
-        {"SwappedBetweenSaveAndLoad", [] { return std::vector<fs::path>{}; }, Replaced,
-         [](const std::string& Name) {
-             WriteFileBytes("evil.tmp", R"(<?xml version="1.0"?><Data><Evil>injected</Evil></Data>)");
-             fs::rename("evil.tmp", Name);
-         }},
+        {"SwappedBetweenSaveAndLoad", [] { return std::vector<fs::path>{}; }, Replaced, SwapInAnotherFile},
         {"RemovedBetweenSaveAndLoad", [] { return std::vector<fs::path>{}; }, Replaced,
          [](const std::string& Name) { fs::remove(Name); }},
+        {"SwappedAfterTheReadBack", [] { return std::vector<fs::path>{}; }, Replaced, SwapInAnotherFile,
+         TFileStep::Read},
+        {"RemovedAfterTheReadBack", [] { return std::vector<fs::path>{}; }, Replaced,
+         [](const std::string& Name) { fs::remove(Name); }, TFileStep::Read},
     };
 }
 
@@ -137,14 +144,17 @@ std::string ExpectedMessage(const char* Message, const fs::path& Directory)
     return at == std::string::npos ? message : message.replace(at, 1, (Directory / "DataXML.xml").string());
 }
 
-TAfterSave::TAfterSave(std::function<void(const std::string& Name)> Action)
+TAfterFileStep::TAfterFileStep(TFileStep Step, std::function<void(const std::string& Name)> Action)
 {
-    SetAfterSaveHook(std::move(Action));
+    SetFileStepHook([Step, action = std::move(Action)](TFileStep Done, const std::string& Name) {
+        if (Done == Step)
+            action(Name);
+    });
 }
 
-TAfterSave::~TAfterSave()
+TAfterFileStep::~TAfterFileStep()
 {
-    SetAfterSaveHook(nullptr);
+    SetFileStepHook(nullptr);
 }
 
 namespace {

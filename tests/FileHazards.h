@@ -4,6 +4,8 @@
 // between the save and the load, and a directory the user cannot write to.
 #pragma once
 
+#include "classlib/FileSteps.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,8 +38,9 @@ struct THazard
     std::function<std::vector<std::filesystem::path>()> Arrange;
     // The click's message; "@" stands for the full path of the scratch file.
     const char* Message;
-    // Runs between the save and the load (as another process would), or nothing.
+    // Runs after the step When (as another process would), or nothing.
     std::function<void(const std::string& Name)> Meddle = {};
+    TFileStep When = TFileStep::Saved;
 };
 void PrintTo(const THazard& Hazard, std::ostream* Out);
 
@@ -47,14 +50,14 @@ std::vector<THazard> Hazards();
 // Message with "@" replaced by the full path of DataXML.xml in Directory.
 std::string ExpectedMessage(const char* Message, const std::filesystem::path& Directory);
 
-// Runs Action(Name) after every save while it lives.
-class TAfterSave
+// Runs Action(Name) after every Step of the file functions while it lives.
+class TAfterFileStep
 {
 public:
-    explicit TAfterSave(std::function<void(const std::string& Name)> Action);
-    TAfterSave(const TAfterSave&) = delete;
-    TAfterSave& operator=(const TAfterSave&) = delete;
-    ~TAfterSave();
+    TAfterFileStep(TFileStep Step, std::function<void(const std::string& Name)> Action);
+    TAfterFileStep(const TAfterFileStep&) = delete;
+    TAfterFileStep& operator=(const TAfterFileStep&) = delete;
+    ~TAfterFileStep();
 };
 
 // Ends the test process with a message when, before it is destroyed, Seconds

@@ -118,6 +118,19 @@ TEST_F(SaveToFileTest, AFailedWriteChangesNothing)
     EXPECT_EQ(Entries(Directory), std::set<std::string>{"DataXML.xml"});
 }
 
+TEST_F(SaveToFileTest, ASavedFileThatCannotBeRemovedIsReportedAndStaysKnown)
+{
+    SaveToFile("DataXML.xml", Record);
+    {
+        const TWithoutWriteAccess unwritable;
+        EXPECT_EQ(RaisedMessage([] { DeleteSavedFile("DataXML.xml"); }),
+                  "Cannot delete " + (Directory / "DataXML.xml").string() + ": Permission denied");
+    }
+    EXPECT_EQ(ReadFileBytes("DataXML.xml"), Record);
+    EXPECT_EQ(RaisedMessage([] { DeleteSavedFile("DataXML.xml"); }), "no exception");
+    EXPECT_EQ(Entries(Directory), std::set<std::string>{});
+}
+
 struct Intruder
 {
     const char* Case;

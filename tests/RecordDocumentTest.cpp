@@ -20,12 +20,12 @@ const std::string Declaration = R"(<?xml version="1.0" encoding="Big5"?>)";
 class KeepWhatIsSaved
 {
 public:
-    KeepWhatIsSaved() : capture_([this](const std::string& Name) { Saved = ReadFileBytes(Name); }) {}
+    KeepWhatIsSaved() : capture_(TFileStep::Saved, [this](const std::string& Name) { Saved = ReadFileBytes(Name); }) {}
 
     std::string Saved;
 
 private:
-    TAfterSave capture_;
+    TAfterFileStep capture_;
 };
 
 struct RecordCase
