@@ -107,6 +107,7 @@ TEST_P(FileHazard, IsReportedWithoutTouchingWhatOthersPutThere)
     meddling.reset();
 
     EXPECT_EQ(Recorder().Shown, std::vector<std::string>{ExpectedMessage(hazard.Message, Directory)});
+    EXPECT_EQ(Form->Memo1->Lines->Strings(2), "<L1>typed</L1>") << "the document is composed before the save";
     EXPECT_EQ(StateOf("DataXML.xml"), name) << "what stands under the name afterwards";
     for (std::size_t i = 0; i < watched.size(); ++i)
         EXPECT_EQ(StateOf(watched[i]), others[i]) << watched[i];

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -189,6 +190,21 @@ TWatchdog::TWatchdog(std::string What, int Seconds, long MegaBytes)
 }
 
 TWatchdog::~TWatchdog() = default;
+
+TFileSizeLimit::TFileSizeLimit(rlim_t Bytes)
+{
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    const rlimit limit{Bytes, previous_.rlim_max};
+    // The write is to fail with EFBIG, not to end the process with SIGXFSZ.
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TFileSizeLimit::~TFileSizeLimit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, signal_);
+}
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "classlib/FileSteps.h"
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -73,6 +75,21 @@ public:
 
 private:
     std::jthread thread_;
+};
+
+// Lets the process write no file larger than Bytes while it lives: a write
+// past that fails, as on a full disk.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t Bytes);
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    ~TFileSizeLimit();
+
+private:
+    rlimit previous_{};
+    void (*signal_)(int);
 };
 
 // Takes away the right to write to the working directory while it lives. Root

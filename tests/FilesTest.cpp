@@ -8,10 +8,8 @@
 #include "classlib/Files.h"
 #include "classlib/XMLDoc.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <fstream>
 #include <set>
 
@@ -104,15 +102,11 @@ TEST_F(SaveToFileTest, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
 TEST_F(SaveToFileTest, AFailedWriteChangesNothing)
 {
     WriteFileBytes("DataXML.xml", "before");
-    // The process may write no file larger than 8 bytes: the write itself fails.
-    rlimit previous{};
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    const rlimit small{8, previous.rlim_max};
-    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const std::string failure = RaisedMessage([] { SaveToFile("DataXML.xml", Record); });
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, signal);
+    std::string failure;
+    {
+        const TFileSizeLimit limit(8);
+        failure = RaisedMessage([] { SaveToFile("DataXML.xml", Record); });
+    }
     EXPECT_EQ(failure, "Cannot write " + (Directory / "DataXML.xml").string() + ": File too large");
     EXPECT_EQ(ReadFileBytes("DataXML.xml"), "before");
     EXPECT_EQ(Entries(Directory), std::set<std::string>{"DataXML.xml"});

@@ -37,18 +37,6 @@ TEST_F(ReadBack, LineBreaksInAValueComeBackWithoutAddingDocumentLines)
     EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:a", "b", "c", "L2:Edit2"}));
 }
 
-TEST_F(ReadBack, AFailedSaveLeavesTheListingAndAFileItDidNotWrite)
-{
-    Click(Form->BitBtn1);
-    TypeInto(Form->Edit1, "changed");
-    std::filesystem::create_directory("DataXML.xml");
-    Click(Form->BitBtn1);
-    EXPECT_EQ(Recorder().Shown,
-              std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": Is a directory"});
-    EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}));
-    EXPECT_TRUE(std::filesystem::is_directory("DataXML.xml"));
-}
-
 struct LongValue
 {
     const char* Case;

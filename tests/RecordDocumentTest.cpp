@@ -6,10 +6,7 @@
 
 #include <QLineEdit>
 
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 
 namespace {
 
@@ -109,27 +106,13 @@ TEST_F(Save, ALongerFileIsReplaced)
     EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}));
 }
 
-TEST_F(Save, AFileThatCannotBeOpenedIsReportedAndLeftAsItWas)
-{
-    std::filesystem::create_directory("DataXML.xml");
-    Click(Form->BitBtn1);
-    EXPECT_EQ(Recorder().Shown,
-              std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": Is a directory"});
-    EXPECT_TRUE(std::filesystem::is_directory("DataXML.xml"));
-    EXPECT_EQ(Form->Memo1->Lines->Count(), 5) << "the document is composed before the save";
-}
-
 TEST_F(Save, AFailedWriteIsReportedAndThePartlyWrittenFileRemoved)
 {
-    // The process may write no file larger than 8 bytes: the write itself fails, as on a full disk.
-    rlimit previous{};
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    const rlimit small{8, previous.rlim_max};
-    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    Click(Form->BitBtn1);
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, signal);
+    {
+        // The write itself fails, as on a full disk.
+        const TFileSizeLimit limit(8);
+        Click(Form->BitBtn1);
+    }
     EXPECT_EQ(Recorder().Shown,
               std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": File too large"});
     EXPECT_TRUE(std::filesystem::is_empty(Directory)) << "nothing is left of the file";
