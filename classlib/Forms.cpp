@@ -245,14 +245,26 @@ QIcon MainIcon()
     return xpm != nullptr ? QIcon(QPixmap(xpm)) : QIcon();
 }
 
-// Qt's own texts, such as those of the edits' context menu, in the user's
-// language; the form's captions are the program's and stay as they are.
-void InstallToolkitTranslations()
+// Qt's own texts, such as those of the edits' context menu, and the class
+// library's messages, in the user's language: the first of the languages the
+// user reads (LANGUAGE, else the locale) that a catalogue is there for. The
+// form's captions are the program's and stay as they are.
+void InstallTranslations()
 {
-    auto* translator = new QTranslator(toolkit);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
+    const struct
+    {
+        const char* Catalogue;
+        QString Directory;
+    } catalogues[] = {
+        {"qtbase", QLibraryInfo::path(QLibraryInfo::TranslationsPath)},
+        {"classlib", QStringLiteral(":/translations")},
+    };
+    for (const auto& [catalogue, directory] : catalogues)
+    {
+        auto* translator = new QTranslator(toolkit);
+        if (translator->load(QLocale(), QLatin1StringView(catalogue), QStringLiteral("_"), directory))
+            QCoreApplication::installTranslator(translator);
+    }
 }
 
 } // namespace
@@ -290,7 +302,7 @@ void TApplication::Initialize()
     QApplication::setApplicationName(QString::fromStdString(Settings.Title));
     QGuiApplication::setDesktopFileName(QString::fromStdString(Settings.DesktopFileName));
     QApplication::setWindowIcon(MainIcon());
-    InstallToolkitTranslations();
+    InstallTranslations();
 }
 
 TForm* TApplication::CreateForm(const TFormClass& InstanceClass)

@@ -2,6 +2,7 @@
 
 #include "classlib/Utf8.h"
 
+#include <QString>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -81,4 +82,23 @@ std::string ToSystemString(std::u16string_view Text)
     if (AppendUtf8(text, Text))
         return text;
     return KeepingSurrogates(Text);
+}
+
+std::string Format(const QString& Sentence, std::initializer_list<std::string_view> Args)
+{
+    const std::string sentence = Sentence.toStdString();
+    std::string message;
+    message.reserve(sentence.size());
+    for (std::size_t i = 0; i < sentence.size(); ++i)
+    {
+        const std::size_t number = i + 1 < sentence.size() ? static_cast<std::size_t>(sentence[i + 1] - '0') : 0;
+        if (sentence[i] == '%' && number >= 1 && number <= Args.size())
+        {
+            message.append(Args.begin()[number - 1]);
+            ++i;
+        }
+        else
+            message += sentence[i];
+    }
+    return message;
 }

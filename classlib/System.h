@@ -6,8 +6,11 @@
 #pragma once
 
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+class QString;
 
 // The root of every class-library object; event handlers receive their sender as one.
 class TObject
@@ -40,3 +43,10 @@ private:
 // a question mark; no valid UTF-8 text holds that form.
 std::u16string ToWideString(std::string_view Text);
 std::string ToSystemString(std::u16string_view Text);
+
+// A message of the class library in the user's language: Sentence, as the
+// catalogue gives it (QCoreApplication::translate, which lupdate finds), with
+// %1 to %9 standing for Args in order. Each is filled in once: a %2 in the
+// first argument stays as it is. Sentences are whole, so that a translation
+// can put each argument where its language wants it.
+std::string Format(const QString& Sentence, std::initializer_list<std::string_view> Args = {});

@@ -7,11 +7,12 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
 # What building and running need; the fonts cover Latin and Chinese text, the
-# translations Qt's own texts.
+# translations Qt's own texts, Qt's translation tools (and their CMake
+# functions) make the class library's catalogues.
 PACKAGES=(
     cmake g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev libxml2-dev libxcb1-dev fonts-dejavu-core fonts-wqy-microhei
-    qt6-translations-l10n
+    qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
 )
 # What the tests need besides: GoogleTest, a real X display with a window
 # manager, X input tools and a window dumper, the settings tool that hands a
@@ -20,15 +21,18 @@ PACKAGES=(
 # Python bindings, the Debian packaging tools and their checkers (lintian,
 # hardening-check, the desktop-entry and AppStream validators, a launcher that
 # starts a desktop entry as a menu does, an SVG renderer), the formatter and
-# the static checker.
+# the static checker, and the C library's messages in other languages.
 TEST_PACKAGES=(
     libgtest-dev
     xvfb openbox xdotool xclip x11-utils x11-apps qt6ct
     weston qt6-wayland
-    dbus at-spi2-core python3 python3-pyatspi
+    dbus at-spi2-core python3 python3-pyatspi python3-gi
     dpkg-dev desktop-file-utils lintian devscripts appstream libglib2.0-bin librsvg2-bin
     clang-format clang-tidy python3
+    libc-l10n
 )
+# The locales the tests run the program in.
+TEST_LOCALES=(de_DE.UTF-8 zh_TW.UTF-8 zh_TW.BIG5)
 
 install_missing() {
     local missing=()
@@ -41,6 +45,29 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Generates each locale named ("de_DE.UTF-8", "zh_TW.BIG5") that is not there
+# yet, with Debian's locales package: entered in /etc/locale.gen with its
+# character set, then made by locale-gen, through sudo when not root.
+generate_locales() {
+    install_missing locales
+    local missing=() locale
+    for locale in "$@"; do
+        # locale -a spells the character set in lower case without dashes: de_DE.utf8.
+        locale -a | tr 'A-Z' 'a-z' | grep -qx "$(tr 'A-Z' 'a-z' <<<"$locale" | sed 's/-//g')" || missing+=("$locale")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Generating locales: ${missing[*]}"
+    for locale in "${missing[@]}"; do
+        # The line as locale.gen has it, "de_DE.UTF-8 UTF-8", commented out or not.
+        local line="$locale ${locale#*.}"
+        "${sudo[@]}" sed -i "s/^# *$line\$/$line/" /etc/locale.gen
+        grep -qx "$line" /etc/locale.gen || echo "$line" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    done
+    "${sudo[@]}" locale-gen --keep-existing >/dev/null
 }
 
 # One job per core, unless JOBS says otherwise.

@@ -7,6 +7,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+generate_locales "${TEST_LOCALES[@]}"
 export QT_QPA_PLATFORM=offscreen
 
 configure_and_build "$BUILD" -DDATAXML_TESTS=ON

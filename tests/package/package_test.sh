@@ -106,6 +106,28 @@ done
 desktop-file-validate "$WORK/root/usr/share/applications/$ID.desktop" || fail "the desktop entry is not valid"
 appstreamcli validate-tree --no-net --strict "$WORK/root" || fail "the software-centre metadata is not valid"
 
+# In each shipped language, the entry's name and comment as a desktop shell
+# reads them (GLib, in that locale), and the metadata's name and summary.
+while IFS='|' read -r locale language name comment; do
+    # GLib takes the entry only where its TryExec program is on the PATH.
+    shown="$(PATH="$WORK/root/usr/bin:$PATH" LC_ALL="$locale" LANGUAGE= /usr/bin/python3 -c '
+import sys
+from gi.repository import Gio
+entry = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])
+print("%s|%s" % (entry.get_name(), entry.get_description()))' "$WORK/root/usr/share/applications/$ID.desktop")"
+    [ "$shown" = "$name|$comment" ] || fail "in $locale the menu shows \"$shown\", not \"$name|$comment\""
+    described="$(/usr/bin/python3 -c '
+import sys, xml.etree.ElementTree as tree
+lang = "{http://www.w3.org/XML/1998/namespace}lang"
+component = tree.parse(sys.argv[1]).getroot()
+print("|".join(next(e.text for e in component.findall(tag) if e.get(lang) == sys.argv[2]) for tag in ("name", "summary")))
+' "$WORK/root/usr/share/metainfo/$ID.metainfo.xml" "$language")" || fail "the metadata lacks a name or summary in $language"
+    [ "$described" = "$name|$comment" ] || fail "in $language the metadata says \"$described\", not \"$name|$comment\""
+done <<'LANGUAGES'
+de_DE.UTF-8|de|DataXML|Aus zwei Werten einen kleinen XML-Datensatz bilden, speichern und zurücklesen
+zh_TW.UTF-8|zh-TW|DataXML|以兩個值組成一筆小型 XML 記錄，存檔後再讀回
+LANGUAGES
+
 # The icons, each the picture of the program's own icon.
 for size in "${ICON_SIZES[@]}"; do
     "$ICON_CHECK" "$REFERENCE_ICON" "$WORK/root/usr/share/icons/hicolor/${size}x$size/apps/$ID.png" "$size" ||
