@@ -133,8 +133,10 @@ void RequireAsWritten(const std::string& Name, const std::string& FullName, cons
 }
 
 // Why SaveToFile must not replace what stands under Name; empty when it may.
-// Only a regular file with no other name is taken to be the program's own:
-// anything else was put there on purpose, and refusing it loses nothing.
+// Only a regular file with no other name that the user may write is taken to
+// be the program's own: anything else was put there on purpose, and refusing
+// it loses nothing. Replacing a file ignores its permissions, so a file that
+// could not be opened for writing would be destroyed.
 std::string RefusalReason(const std::string& Name)
 {
     struct stat status
@@ -142,8 +144,10 @@ std::string RefusalReason(const std::string& Name)
     };
     if (::lstat(Name.c_str(), &status) != 0)
         return errno == ENOENT ? "" : std::strerror(errno);
+    if (S_ISREG(status.st_mode) && status.st_nlink > 1)
+        return "the file has other names as well";
     if (S_ISREG(status.st_mode))
-        return status.st_nlink > 1 ? "the file has other names as well" : "";
+        return ::faccessat(AT_FDCWD, Name.c_str(), W_OK, AT_EACCESS) == 0 ? "" : std::strerror(errno);
     if (S_ISLNK(status.st_mode))
         return "it is a symbolic link";
     if (S_ISDIR(status.st_mode))

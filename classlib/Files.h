@@ -15,8 +15,9 @@
 // Writes Bytes as the file Name, readable and writable by its owner only.
 // The bytes go to a new file in the same directory, which then takes the
 // name in one step, so no other file is ever written into. A regular file
-// with no other name is replaced; anything else under the name (a symbolic
-// link, a file with other names, a pipe, a device, a directory) is refused.
+// with no other name that the user may write is replaced; anything else under
+// the name (a file the user may not write, a symbolic link, a file with other
+// names, a pipe, a device, a directory) is refused.
 // Raises, leaving the name as it was, when the name is refused, the
 // directory cannot be written to (so that the file could not be removed
 // again) or the data cannot be written; the message names the full path.

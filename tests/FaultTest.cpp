@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Faults,
                                    "Cannot write DataXML.xml: No such file or directory"}),
                          CaseName());
 
-class FileHazard : public Form1Test, public testing::WithParamInterface<THazard>
+// The form once a click has run through, with another text typed since.
+class AfterAFirstClick : public Form1Test
 {
 protected:
     // A click lists the start texts first, so that a later listing shows whose it is.
@@ -86,6 +87,10 @@ protected:
         EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:typed", "L2:Edit2"}));
         EXPECT_FALSE(std::filesystem::exists("DataXML.xml"));
     }
+};
+
+class FileHazard : public AfterAFirstClick, public testing::WithParamInterface<THazard>
+{
 };
 
 TEST_P(FileHazard, IsReportedWithoutTouchingWhatOthersPutThere)
@@ -126,7 +131,7 @@ TEST_F(FileHazard, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
     WriteFileBytes("DataXML.xml", "the user's data");
     std::filesystem::permissions("DataXML.xml", std::filesystem::perms::all);
     {
-        const TWithoutWriteAccess unwritable;
+        const TUnprivilegedUser unwritable(TUnprivilegedUser::Unwritable);
         Click(Form->BitBtn1);
     }
     EXPECT_EQ(Recorder().Shown,
@@ -134,6 +139,56 @@ TEST_F(FileHazard, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
     EXPECT_EQ(ReadFileBytes("DataXML.xml"), "the user's data");
     ExpectTheNextClickToWork();
 }
+
+// A file of that name that the user may not write, their own or another
+// user's: putting a new file in its place would destroy it all the same.
+struct Protected
+{
+    const char* Case;
+    bool AnotherUsers; // root's file in the user's directory, rather than the user's own
+    std::filesystem::perms Mode;
+};
+
+void PrintTo(const Protected& P, std::ostream* Out)
+{
+    *Out << P.Case;
+}
+
+class ProtectedFile : public AfterAFirstClick, public testing::WithParamInterface<Protected>
+{
+};
+
+TEST_P(ProtectedFile, IsRefusedBeforeAnythingIsWritten)
+{
+    if (GetParam().AnotherUsers && ::getuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another user's";
+    WriteFileBytes("DataXML.xml", "the user's data");
+    if (!GetParam().AnotherUsers)
+    {
+        ASSERT_EQ(::chown("DataXML.xml", TUnprivilegedUser::Id(), static_cast<gid_t>(-1)), 0);
+    }
+    std::filesystem::permissions("DataXML.xml", GetParam().Mode);
+    const TNameState before = StateOf("DataXML.xml");
+    {
+        const TUnprivilegedUser user(TUnprivilegedUser::Writable);
+        Click(Form->BitBtn1);
+    }
+    EXPECT_EQ(Recorder().Shown,
+              std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": Permission denied"});
+    EXPECT_EQ(StateOf("DataXML.xml"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Directory), {}), 1) << "a temporary file is left";
+    EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}));
+    ExpectTheNextClickToWork();
+}
+
+using std::filesystem::perms;
+INSTANTIATE_TEST_SUITE_P(Cases, ProtectedFile,
+                         testing::Values(Protected{"ReadOnlyFileOfTheUsers", false,
+                                                   perms::owner_read | perms::group_read | perms::others_read},
+                                         Protected{"AnotherUsersFile", true,
+                                                   perms::owner_read | perms::owner_write | perms::group_read |
+                                                       perms::others_read}),
+                         CaseName());
 
 // Another process of the user's rewrites the saved file in place, to the same
 // size, before it is read back: its text is not listed as the one typed.

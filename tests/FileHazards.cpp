@@ -212,24 +212,33 @@ constexpr uid_t Nobody = 65534;
 
 } // namespace
 
-TWithoutWriteAccess::TWithoutWriteAccess() : directory_(fs::current_path()), asNobody_(::geteuid() == 0)
+TUnprivilegedUser::TUnprivilegedUser(TDirectory Directory) : directory_(fs::current_path()), access_(Directory)
 {
-    if (asNobody_)
+    if (::getuid() != 0)
     {
-        if (::seteuid(Nobody) != 0)
-            throw std::runtime_error("cannot act as the user nobody");
+        if (access_ == Unwritable)
+            fs::permissions(directory_, fs::perms::owner_read | fs::perms::owner_exec);
+        return;
     }
-    else
-        fs::permissions(directory_, fs::perms::owner_read | fs::perms::owner_exec);
+    // Root's own directory, mode 0755, is one that nobody may not write to.
+    if ((access_ == Writable && ::chown(directory_.c_str(), Nobody, static_cast<gid_t>(-1)) != 0) ||
+        ::seteuid(Nobody) != 0)
+        throw std::runtime_error("cannot act as the user nobody");
 }
 
-TWithoutWriteAccess::~TWithoutWriteAccess()
+TUnprivilegedUser::~TUnprivilegedUser()
 {
-    if (asNobody_)
+    if (::getuid() != 0)
     {
-        if (::seteuid(0) != 0)
-            std::abort(); // the tests that follow would run as nobody
+        if (access_ == Unwritable)
+            fs::permissions(directory_, fs::perms::owner_all);
+        return;
     }
-    else
-        fs::permissions(directory_, fs::perms::owner_all);
+    if (::seteuid(0) != 0)
+        std::abort(); // the tests that follow would run as nobody
+}
+
+uid_t TUnprivilegedUser::Id()
+{
+    return ::getuid() == 0 ? Nobody : ::getuid();
 }

@@ -92,18 +92,25 @@ private:
     void (*signal_)(int);
 };
 
-// Takes away the right to write to the working directory while it lives. Root
-// may write anywhere, so as root the process acts as the user nobody instead;
-// otherwise the directory's write permission is taken off.
-class TWithoutWriteAccess
+// While it lives, the process acts as a user to whom file permissions apply,
+// with or without the right to write to the working directory. Root may
+// write anywhere, so as root the process acts as the user nobody instead, to
+// whom a writable directory is given; otherwise the process stays who it is,
+// and an unwritable directory loses its write permission.
+class TUnprivilegedUser
 {
 public:
-    TWithoutWriteAccess();
-    TWithoutWriteAccess(const TWithoutWriteAccess&) = delete;
-    TWithoutWriteAccess& operator=(const TWithoutWriteAccess&) = delete;
-    ~TWithoutWriteAccess();
+    enum TDirectory { Writable, Unwritable };
+
+    explicit TUnprivilegedUser(TDirectory Directory);
+    TUnprivilegedUser(const TUnprivilegedUser&) = delete;
+    TUnprivilegedUser& operator=(const TUnprivilegedUser&) = delete;
+    ~TUnprivilegedUser();
+
+    // The user that the process acts as while one lives.
+    static uid_t Id();
 
 private:
     std::filesystem::path directory_;
-    bool asNobody_;
+    TDirectory access_;
 };

@@ -9,6 +9,7 @@
 #include "classlib/XMLDoc.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
@@ -55,6 +56,17 @@ TEST_F(SaveToFileTest, ReplacesARegularFileThatHasNoOtherName)
     EXPECT_NE(after.Inode, before.Inode) << "a new file took the name; nothing was written into the old one";
 }
 
+// Root may write to any file, so a file root could open for writing is replaced as any other.
+TEST_F(SaveToFileTest, AsRootReplacesAReadOnlyFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not run as root";
+    WriteFileBytes("DataXML.xml", "root's data");
+    fs::permissions("DataXML.xml", fs::perms::owner_read);
+    SaveToFile("DataXML.xml", Record);
+    EXPECT_EQ(ReadFileBytes("DataXML.xml"), Record);
+}
+
 class SaveRefusal : public ScratchDirectoryTest, public testing::WithParamInterface<THazard>
 {
 };
@@ -91,7 +103,7 @@ TEST_F(SaveToFileTest, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
     WriteFileBytes("DataXML.xml", "the user's data");
     fs::permissions("DataXML.xml", fs::perms::all);
     {
-        const TWithoutWriteAccess unwritable;
+        const TUnprivilegedUser unwritable(TUnprivilegedUser::Unwritable);
         EXPECT_EQ(RaisedMessage([] { SaveToFile("DataXML.xml", Record); }),
                   "Cannot write " + (Directory / "DataXML.xml").string() + ": Permission denied");
     }
@@ -116,7 +128,7 @@ TEST_F(SaveToFileTest, ASavedFileThatCannotBeRemovedIsReportedAndStaysKnown)
 {
     SaveToFile("DataXML.xml", Record);
     {
-        const TWithoutWriteAccess unwritable;
+        const TUnprivilegedUser unwritable(TUnprivilegedUser::Unwritable);
         EXPECT_EQ(RaisedMessage([] { DeleteSavedFile("DataXML.xml"); }),
                   "Cannot delete " + (Directory / "DataXML.xml").string() + ": Permission denied");
     }
