@@ -20,7 +20,7 @@ require_tools Xvfb openbox xdotool xclip xwininfo xprop dbus-send dbus-update-ac
 PROGRAM="$(realpath "$1")"
 start_x_session 1024x768
 start_accessibility_bus
-start_program "$PROGRAM" '<b>BOLD</b> &lt;dir&gt;'
+start_program "$PROGRAM" "$WORK/<b>BOLD</b> &lt;dir&gt;"
 # The program names the file under the directory that getcwd gives, without symbolic links.
 SCRATCH="$(pwd -P)/DataXML.xml"
 

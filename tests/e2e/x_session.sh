@@ -78,12 +78,12 @@ start_accessibility_bus() {
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
-# Starts PROGRAM in a scratch directory, which it is then run in, named DIRECTORY
-# (default "run"); sets APP and WINDOW.
+# Starts PROGRAM in DIRECTORY (by default a scratch directory), made where it
+# is missing, which it is then run in; sets APP and WINDOW.
 #   start_program PROGRAM [DIRECTORY]
 start_program() {
-    mkdir -p "$WORK/${2:-run}"
-    cd "$WORK/${2:-run}"
+    mkdir -p "${2:-$WORK/run}"
+    cd "${2:-$WORK/run}"
     QT_SCALE_FACTOR="$SCALE" "$1" >"$WORK/program.log" 2>&1 &
     APP=$!
     PIDS+=($APP)
