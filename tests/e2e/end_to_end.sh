@@ -52,7 +52,6 @@ check_case() {
     local name="$1" text1="$2" text2="$3"
     [ -n "$text1$text2" ] && { paste_into "$EDIT1" "$text1"; paste_into "$EDIT2" "$text2"; }
     click "$BUTTON"
-    sleep 0.3
     local expected1 expected2 memo1 memo2
     expected1="$(printf '%s\n' '<?xml version="1.0" encoding="Big5"?>' '<Data>' \
         "<L1>$(escaped "$text1")</L1>" "<L2>$(escaped "$text2")</L2>" '</Data>')"
@@ -76,7 +75,8 @@ check_error_box() {
     alert="$(accessible_alert)" || fail "$name: $alert"
     expected="$(printf '%s\n' DataXML "$message")"
     [ "$alert" = "$expected" ] || fail "$name: the box says"$'\n'"$alert"$'\n'"instead of"$'\n'"$expected"
-    [ "$(xdotool getactivewindow)" = "$dialog" ] || fail "$name: the box does not have the focus"
+    for _ in $(seq 100); do has_focus "$dialog" && break; sleep 0.1; done
+    has_focus "$dialog" || fail "$name: the box does not have the focus in 10 s"
     xdotool key Return
     wait_for sh -c "! xdotool search --onlyvisible --pid $APP | grep -qx $dialog"
     echo "passed: $name is shown in a box"
@@ -84,7 +84,6 @@ check_error_box() {
 
 # The start texts: nothing typed, the edits hold Edit1 and Edit2.
 click "$BUTTON"
-sleep 0.3
 [ "$(read_memo "$MEMO2")" = "$(printf 'L1:Edit1\nL2:Edit2')" ] || fail "start texts: Memo2 does not list Edit1 and Edit2"
 echo "passed: start texts"
 check_case "Chinese" "中文字" "繁體 測試"

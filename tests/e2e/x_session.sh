@@ -90,8 +90,25 @@ start_program() {
     wait_for xdotool search --onlyvisible --name '^Form1$'
     WINDOW="$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)"
     wait_for sh -c "xprop -id $WINDOW _NET_FRAME_EXTENTS | grep -q ="
-    sleep 0.5
+    for _ in $(seq 300); do window_settled "$WINDOW" && return 0; sleep 0.1; done
+    fail "the window did not settle in 30 s: the active window is $(xdotool getactivewindow 2>&1)," \
+        "Form1 ($WINDOW) has the frame $(outer_frame "$WINDOW")"
 }
+
+# The form's outer size, unscaled.
+FORM_WIDTH=589 FORM_HEIGHT=300
+
+# Succeeds when window $1 is the active one and its outer frame has the form's
+# size at SCALE, give or take Qt's rounding of the frame to its own pixels:
+# the window manager has placed, framed and focused the window, and the
+# program has fitted it to its outer size.
+window_settled() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] || return 1
+    local width height
+    IFS=' x' read -r _ width height < <(outer_frame "$1")
+    within_3 "$width" $((FORM_WIDTH * SCALE)) && within_3 "$height" $((FORM_HEIGHT * SCALE))
+}
+within_3() { [ $(($1 - $2)) -le 3 ] && [ $(($2 - $1)) -le 3 ]; }
 
 # Client-area points inside each control.
 EDIT1="124 106"; EDIT2="124 130"; BUTTON="124 180"; MEMO1="308 120"; MEMO2="488 120"
@@ -103,31 +120,73 @@ wait_until_ended() {
     return 1
 }
 
+# Clicks the client-area point $1 of the window. The program handles X input
+# in the order the server delivers it, so whatever is sent afterwards reaches
+# it after the click, and a clipboard read from it is answered after it too.
 click() {
     set -- $1
     xdotool mousemove --window "$WINDOW" $(($1 * SCALE)) $(($2 * SCALE)) click 1
-    sleep 0.1
 }
+
+# Succeeds when window $1 is the active one and has the X input focus, where
+# the server delivers key strokes.
+has_focus() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+# Sends key strokes to the window once it has the focus: after a message box,
+# the window manager gives it back in its own time.
+keys_to_window() {
+    wait_for has_focus "$WINDOW"
+    xdotool key --clearmodifiers "$@"
+}
+
+# The window that owns the clipboard, 0 when none does.
+clipboard_owner() {
+    "$PYTHON" -c '
+import ctypes
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+display = x.XOpenDisplay(None)
+print(x.XGetSelectionOwner(display, x.XInternAtom(display, b"CLIPBOARD", 0)))
+'
+}
+
+# Starts xclip offering the text $1 as the clipboard, in the foreground
+# (-quiet) with the further options given, and returns once it owns the
+# clipboard; sets XCLIP to its process.
+offer_clipboard() {
+    local text=$1 before
+    shift
+    before="$(clipboard_owner)"
+    printf '%s' "$text" | xclip -selection clipboard -t UTF8_STRING -i -quiet "$@" >/dev/null 2>&1 &
+    XCLIP=$!
+    wait_for clipboard_taken_from "$before"
+}
+clipboard_taken_from() { [ "$(clipboard_owner)" != "$1" ]; }
+
 paste_into() {
-    # xclip owns the clipboard in the foreground (-quiet) until it has handed
-    # the text over once (-loops 1), that is until the edit has taken it: a
-    # slow paste must not get the text of the next one.
-    printf '%s' "$2" | xclip -selection clipboard -t UTF8_STRING -i -quiet -loops 1 >/dev/null 2>&1 &
-    local clipboard=$!
-    sleep 0.2
+    # xclip owns the clipboard until it has handed the text over once
+    # (-loops 1), that is until the edit has taken it: a slow paste must not
+    # get the text of the next one.
+    offer_clipboard "$2" -loops 1
+    local clipboard=$XCLIP
     click "$1"
-    xdotool key --clearmodifiers ctrl+a ctrl+v
+    keys_to_window ctrl+a ctrl+v
     wait_until_ended "$clipboard" || fail "the edit at $1 did not take the pasted text in 30 s"
 }
 # Copies all of the memo at $1, which must hold some text, and prints what the clipboard then holds.
 read_memo() {
     # xclip holds the clipboard until the memo's copy takes it over, so that
     # only the memo's fresh copy is read, however long copying takes.
-    printf '' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
-    local placeholder=$!
-    sleep 0.2
+    offer_clipboard ''
+    local placeholder=$XCLIP
     click "$1"
-    xdotool key --clearmodifiers ctrl+a ctrl+c
+    keys_to_window ctrl+a ctrl+c
     wait_until_ended "$placeholder" || fail "the memo at $1 did not copy its text in 30 s"
     xclip -selection clipboard -t UTF8_STRING -o
 }
