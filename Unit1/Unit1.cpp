@@ -54,38 +54,40 @@ private:
 
 void TForm1::BitBtn1Click(TObject* /*Sender*/)
 {
-    // Compose the record document in Memo1. Both values are checked before anything changes.
-    const std::string value1 = XmlCharacterData(Edit1->GetText(), Edit1->Name(), Label1->GetCaption());
-    const std::string value2 = XmlCharacterData(Edit2->GetText(), Edit2->Name(), Label2->GetCaption());
-    Memo1->Lines->Clear();
-    Memo1->Lines->Append(R"(<?xml version="1.0" encoding="Big5"?>)");
-    Memo1->Lines->Append("<Data>");
-    Memo1->Lines->Append("<L1>" + value1 + "</L1>");
-    Memo1->Lines->Append("<L2>" + value2 + "</L2>");
-    Memo1->Lines->Append("</Data>");
+    // Compose the record document. Both values are checked before anything changes.
+    std::string document = R"(<?xml version="1.0" encoding="Big5"?>)"
+                           "\n<Data>\n";
+    document += "<L1>" + XmlCharacterData(Edit1->GetText(), Edit1->Name(), Label1->GetCaption()) + "</L1>\n";
+    document += "<L2>" + XmlCharacterData(Edit2->GetText(), Edit2->Name(), Label2->GetCaption()) + "</L2>\n";
+    document += "</Data>\n";
+    // Show it in Memo1, whole; should that fail, Memo1 shows what it showed.
+    Memo1->Lines->SetText(std::move(document));
 
     // Save Memo1's text to the scratch file in the encoding that it declares.
     SaveToFile(ScratchFileName, EncodeXmlText(Memo1->GetText(), "Big5"));
     TScratchFile scratch(ScratchFileName);
 
-    // Load the file back and list each child of its root element in Memo2.
+    // Load the file back and list each child of its root element in Memo2,
+    // which shows the whole listing or, should anything fail, what it showed.
     if (FileExists(ScratchFileName))
     {
-        Memo2->Lines->Clear();
         XMLDocument1->SetFileName(ToWideString(ScratchFileName));
         if (!XMLDocument1->GetActive())
             XMLDocument1->SetActive(true);
         const std::shared_ptr<IXMLNode> root = XMLDocument1->GetDocumentElement();
+        std::string listing;
         if (root->HasChildNodes())
         {
             const std::shared_ptr<IXMLNodeList> children = root->GetChildNodes();
             for (std::int32_t i = 0; i < children->GetCount(); ++i)
             {
                 const std::string text = ToSystemString(children->Get(i)->GetText());
-                const std::string name = ToSystemString(children->Get(i)->GetNodeName());
-                Memo2->Lines->Add(name + ":" + text);
+                listing += ToSystemString(children->Get(i)->GetNodeName()) + ":";
+                listing += text;
+                listing += '\n';
             }
         }
+        Memo2->Lines->SetText(std::move(listing));
     }
 
     // Delete the scratch file; a file that took its place is kept, and reported.

@@ -7,6 +7,8 @@
 #include "UserActions.h"
 #include "classlib/FormReader.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdlib>
@@ -18,11 +20,14 @@ bool PasteAndClick(std::size_t Bytes)
 {
     if (!QTest::qWaitForWindowActive(Form1->Handle()))
         return false;
-    const std::string value = Bytes > 0 ? Value(0, Bytes) : Form1->Edit1->GetText();
     if (Bytes > 0)
-        PasteInto(Form1->Edit1->Handle(), QString::fromStdString(value));
+    {
+        PasteInto(Form1->Edit1->Handle(), QString::fromStdString(Value(0, Bytes)));
+        // The clipboard's copy belongs to the program that was copied from.
+        QGuiApplication::clipboard()->clear();
+    }
     Click(Form1->BitBtn1->Handle());
-    return Form1->Memo2->Lines->Strings(0) == "L1:" + value;
+    return Form1->Memo2->Lines->Strings(0) == "L1:" + (Bytes > 0 ? Value(0, Bytes) : std::string("Edit1"));
 }
 
 } // namespace

@@ -246,6 +246,16 @@ int TStrings::Add(const std::string& Line)
     return Count() - 1;
 }
 
+void TStrings::SetText(std::string Text)
+{
+    const QString text = ToQString(Text);
+    std::string().swap(Text); // gone before the memo takes its copy, which is the larger
+    TMemoLines::RequireRoomFor(text.size());
+    editor_->clear();
+    QTextCursor cursor(editor_->document());
+    editor_->Lines().Insert(cursor, text);
+}
+
 int TStrings::Count() const
 {
     return editor_->Lines().Count();

@@ -154,6 +154,11 @@ public:
     int Count() const;
     std::string Strings(int Index) const;
 
+    // Replaces all lines by those of Text, each line break in it ending one.
+    // The memo shows them all or, when there is not memory enough for them
+    // (std::bad_alloc), what it showed.
+    void SetText(std::string Text);
+
 private:
     TMemoEditor* editor_;
 };

@@ -6,6 +6,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
@@ -97,24 +99,28 @@ qsizetype CutAfter(QStringView Line, qsizetype From)
     return From + rest.toNextBoundary();
 }
 
-// Text as the document holds it: one block separator per line break and per
-// cut, the reserved characters as stand-ins; the breaks before each new block.
-struct TShownText
+// Writes text at a cursor as the document holds it: one block separator per
+// line break and per cut, the reserved characters as marked stand-ins; and
+// keeps the breaks before each new block. The text goes in through a buffer
+// of a bounded length, so that a long text is never held twice.
+class TShownWriter
 {
-    QString Text;
-    std::vector<TBreak> Breaks;
-    std::vector<std::pair<qsizetype, QChar>> StandIns; // where each stand-in is, and for what
-    int LineBreaks = 0;
-
-    explicit TShownText(QStringView Source)
+public:
+    explicit TShownWriter(QTextCursor& Cursor) : cursor_(Cursor), plain_(Cursor.charFormat())
     {
-        Text.reserve(Source.size() + Source.size() / TMemoLines::ChunkLength + 1);
+        // The format Qt would give the text, without the mark of a stand-in next to it.
+        plain_.clearProperty(StandsForProperty);
+        buffer_.reserve(BufferLength + TMemoLines::ChunkLength + 1);
+    }
+
+    void Write(QStringView Source)
+    {
         for (qsizetype start = 0;;)
         {
             const qsizetype end = FindFirst(Source, start, IsLineBreak);
             AddLine(Source.sliced(start, end - start));
             if (end == Source.size())
-                return;
+                break;
             const bool crLf = Source[end] == u'\r' && end + 1 < Source.size() && Source[end + 1] == u'\n';
             AddBreak(crLf                   ? TBreak::CrLf
                      : Source[end] == u'\n' ? TBreak::LineFeed
@@ -122,9 +128,15 @@ struct TShownText
                                             : TBreak::ParagraphSeparator);
             start = end + (crLf ? 2 : 1);
         }
+        Flush();
     }
 
+    std::vector<TBreak> Breaks;
+    int LineBreaks = 0;
+
 private:
+    static constexpr qsizetype BufferLength = 65536;
+
     void AddLine(QStringView Line)
     {
         qsizetype from = 0;
@@ -142,40 +154,41 @@ private:
 
     void AddRun(QStringView Run)
     {
-        const qsizetype start = Text.size();
-        Text += Run;
-        for (qsizetype at = FindFirst(Run, 0, IsReserved); at < Run.size(); at = FindFirst(Run, at + 1, IsReserved))
+        for (qsizetype from = 0;;)
         {
-            StandIns.emplace_back(start + at, Run[at]);
-            Text[start + at] = StandIn;
+            const qsizetype at = FindFirst(Run, from, IsReserved);
+            buffer_ += Run.sliced(from, at - from);
+            if (at == Run.size())
+                break;
+            Flush();
+            QTextCharFormat marked = plain_;
+            marked.setProperty(StandsForProperty, Run[at].unicode());
+            cursor_.insertText(StandIn, marked);
+            from = at + 1;
         }
+        if (buffer_.size() >= BufferLength)
+            Flush();
     }
 
     void AddBreak(TBreak Break)
     {
-        Text += QChar::ParagraphSeparator;
+        buffer_ += QChar::ParagraphSeparator;
         Breaks.push_back(Break);
         LineBreaks += Break == TBreak::Continuation ? 0 : 1;
     }
-};
 
-// Inserts Shown at Cursor, with the stand-ins marked.
-void InsertShown(QTextCursor& Cursor, const TShownText& Shown)
-{
-    // The format Qt would give the text, without the mark of a stand-in next to it.
-    QTextCharFormat plain = Cursor.charFormat();
-    plain.clearProperty(StandsForProperty);
-    qsizetype from = 0;
-    for (const auto& [at, reserved] : Shown.StandIns)
+    void Flush()
     {
-        Cursor.insertText(Shown.Text.sliced(from, at - from), plain);
-        QTextCharFormat marked = plain;
-        marked.setProperty(StandsForProperty, reserved.unicode());
-        Cursor.insertText(StandIn, marked);
-        from = at + 1;
+        if (buffer_.isEmpty())
+            return;
+        cursor_.insertText(buffer_, plain_);
+        buffer_.clear();
     }
-    Cursor.insertText(Shown.Text.sliced(from), plain);
-}
+
+    QTextCursor& cursor_;
+    QTextCharFormat plain_;
+    QString buffer_;
+};
 
 QTextBlockFormat WithBreak(QTextBlockFormat Format, TBreak Break)
 {
@@ -245,16 +258,30 @@ TMemoLines::~TMemoLines()
 
 void TMemoLines::Insert(QTextCursor& Cursor, QStringView Text)
 {
-    const TShownText shown(Text);
     const int knownStarts = Cursor.hasSelection() ? -1 : lineStarts_;
+    RequireRoomFor(Text.size());
     Cursor.beginEditBlock();
     Cursor.removeSelectedText();
     const int start = Cursor.position();
     const QTextBlockFormat cutFrom = Cursor.blockFormat();
-    InsertShown(Cursor, shown);
+    TShownWriter shown(Cursor);
+    shown.Write(Text);
     MarkBreaks(document_->findBlock(start), shown.Breaks, cutFrom);
     Cursor.endEditBlock();
     lineStarts_ = knownStarts < 0 ? -1 : knownStarts + shown.LineBreaks;
+}
+
+void TMemoLines::RequireRoomFor(qsizetype Characters)
+{
+    // The document's buffer, which may grow to twice the UTF-16 text it
+    // takes, and its blocks, fragments and undo record.
+    constexpr qsizetype BytesPerCharacter = 8;
+    constexpr qsizetype BytesBeside = 1 << 20;
+    const std::size_t room = static_cast<std::size_t>(Characters * BytesPerCharacter + BytesBeside);
+    void* probe = std::malloc(room);
+    if (probe == nullptr)
+        throw std::bad_alloc();
+    std::free(probe);
 }
 
 void TMemoLines::Add(QStringView Line)

@@ -34,6 +34,8 @@ public:
     TMemoLines& operator=(const TMemoLines&) = delete;
 
     // Inserts Text at Cursor in place of its selection, one edit to undo.
+    // Raises std::bad_alloc, before anything changes, when there is not room
+    // enough for the document to take Text.
     void Insert(QTextCursor& Cursor, QStringView Text);
     // Adds Line as the last line, followed by a line break, starting a line of
     // its own after text that ends without one.
@@ -46,6 +48,12 @@ public:
     // inside a line is no line break.
     QString Text(int From, int To) const;
     QString Text() const;
+
+    // Raises std::bad_alloc unless the document could take Characters more
+    // now. Qt's text document does not survive an allocation that fails while
+    // it changes (it goes on with the null pointer), so a change makes sure
+    // of its room before it starts, and leaves the memo as it was otherwise.
+    static void RequireRoomFor(qsizetype Characters);
 
 private:
     int CountLineStarts() const;
