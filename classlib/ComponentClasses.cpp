@@ -4,6 +4,8 @@
 #include "classlib/Forms.h"
 #include "classlib/XMLDoc.h"
 
+#include <QCoreApplication>
+
 #include <charconv>
 #include <set>
 
@@ -16,7 +18,8 @@ int IntegerValue(const std::string& Value)
     int number = 0;
     const auto [end, error] = std::from_chars(Value.data(), Value.data() + Value.size(), number);
     if (Value.empty() || error != std::errc() || end != Value.data() + Value.size())
-        throw Exception("\"" + Value + "\" is not a whole number");
+        throw Exception(
+            Format(QCoreApplication::translate("ComponentClasses", "\"%1\" is not a whole number"), {Value}));
     return number;
 }
 
@@ -26,7 +29,9 @@ bool BooleanValue(const std::string& Value)
         return true;
     if (Value == "False")
         return false;
-    throw Exception("\"" + Value + "\" is neither True nor False");
+    //: True and False are the values as written, and stay as they are
+    throw Exception(
+        Format(QCoreApplication::translate("ComponentClasses", "\"%1\" is neither True nor False"), {Value}));
 }
 
 TColor ColorValue(const std::string& Value)
@@ -35,7 +40,7 @@ TColor ColorValue(const std::string& Value)
         return TColor::clBtnFace;
     if (Value == "clWindowText")
         return TColor::clWindowText;
-    throw Exception("unknown colour \"" + Value + "\"");
+    throw Exception(Format(QCoreApplication::translate("ComponentClasses", "unknown colour \"%1\""), {Value}));
 }
 
 // A comma-separated set of font styles; empty for the regular style.
@@ -55,7 +60,8 @@ std::set<TFontStyle> FontStyleValue(const std::string& Value)
         const std::string_view name = rest.substr(0, comma);
         const auto found = styles.find(name);
         if (found == styles.end())
-            throw Exception("unknown font style \"" + std::string(name) + "\"");
+            throw Exception(
+                Format(QCoreApplication::translate("ComponentClasses", "unknown font style \"%1\""), {name}));
         style.insert(found->second);
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     }
@@ -176,7 +182,8 @@ const TPropertyTable& FormProperties()
         {"Font.Charset", CheckedProperty([](const std::string& V) {
              // Text is Unicode throughout; only the default character set is meaningful.
              if (V != "DEFAULT_CHARSET")
-                 throw Exception("unsupported character set \"" + V + "\"");
+                 throw Exception(
+                     Format(QCoreApplication::translate("ComponentClasses", "unsupported character set \"%1\""), {V}));
          })},
         {"Font.Color", FontProperty<TForm>([](TFont& F, const std::string& V) { F.Color = ColorValue(V); })},
         {"Font.Height", FontProperty<TForm>([](TFont& F, const std::string& V) { F.Height = IntegerValue(V); })},
@@ -187,7 +194,9 @@ const TPropertyTable& FormProperties()
         // Positions and sizes are in the toolkit's device-independent pixels, which are 96 per inch.
         {"PixelsPerInch", CheckedProperty([](const std::string& V) {
              if (IntegerValue(V) != 96)
-                 throw Exception("only 96 pixels per inch are supported, not " + V);
+                 throw Exception(Format(
+                     QCoreApplication::translate("ComponentClasses", "only 96 pixels per inch are supported, not %1"),
+                     {V}));
          })},
         {"TextHeight", CheckedProperty([](const std::string& V) { IntegerValue(V); })},
     });

@@ -5,6 +5,7 @@
 #include "classlib/MemoLines.h"
 #include "classlib/Utf8.h"
 
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -173,7 +174,9 @@ void TLabel::Loaded()
     {
         auto* control = dynamic_cast<TControl*>(Owner() != nullptr ? Owner()->FindComponent(focusControl_) : nullptr);
         if (control == nullptr)
-            throw Exception(Name() + ".FocusControl: no control called \"" + focusControl_ + "\"");
+            //: %1 is a label's name; FocusControl is a property's name and stays as it is; %2 a control's name
+            throw Exception(Format(QCoreApplication::translate("Controls", "%1.FocusControl: no control called \"%2\""),
+                                   {Name(), focusControl_}));
         label()->setBuddy(control->Handle());
     }
     FitToCaption();

@@ -3,6 +3,8 @@
 #include "classlib/FileSteps.h"
 #include "classlib/System.h"
 
+#include <QCoreApplication>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,9 +109,22 @@ bool HoldsAsWritten(const struct stat& Status, const TWrittenFile& File)
     return S_ISREG(Status.st_mode) && IsSameFile(Status, File) && Status.st_size == File.Size;
 }
 
+// One of the reasons the library gives for a file it will not write or read,
+// in the user's language; its words are marked with QT_TRANSLATE_NOOP.
+std::string Reason(const char* Words)
+{
+    return QCoreApplication::translate("Files", Words).toStdString();
+}
+
+std::string Replaced(const std::string& FullName)
+{
+    //: %1 is the scratch file's full name
+    return Format(QCoreApplication::translate("Files", "%1 was replaced or removed after it was saved"), {FullName});
+}
+
 [[noreturn]] void RaiseReplaced(const std::string& FullName)
 {
-    throw Exception(FullName + " was replaced or removed after it was saved");
+    throw Exception(Replaced(FullName));
 }
 
 // Raises unless Name still holds Written, the file as SaveToFile left it.
@@ -124,12 +139,14 @@ void RequireAsWritten(const std::string& Name, const std::string& FullName, cons
 
 [[noreturn]] void RaiseCannotWrite(const std::string& FullName, const std::string& Reason)
 {
-    throw Exception("Cannot write " + FullName + ": " + Reason);
+    //: %1 is the scratch file's full name, %2 the reason: the system's message, or one of the reasons given here
+    throw Exception(Format(QCoreApplication::translate("Files", "Cannot write %1: %2"), {FullName, Reason}));
 }
 
 [[noreturn]] void RaiseCannotRead(const std::string& Name, const std::string& Reason)
 {
-    throw Exception("Cannot read " + Name + ": " + Reason);
+    //: %1 is a file's name, %2 the reason: the system's message, or one of the reasons given here
+    throw Exception(Format(QCoreApplication::translate("Files", "Cannot read %1: %2"), {Name, Reason}));
 }
 
 // Why SaveToFile must not replace what stands under Name; empty when it may.
@@ -145,18 +162,18 @@ std::string RefusalReason(const std::string& Name)
     if (::lstat(Name.c_str(), &status) != 0)
         return errno == ENOENT ? "" : std::strerror(errno);
     if (S_ISREG(status.st_mode) && status.st_nlink > 1)
-        return "the file has other names as well";
+        return Reason(QT_TRANSLATE_NOOP("Files", "the file has other names as well"));
     if (S_ISREG(status.st_mode))
         return ::faccessat(AT_FDCWD, Name.c_str(), W_OK, AT_EACCESS) == 0 ? "" : std::strerror(errno);
     if (S_ISLNK(status.st_mode))
-        return "it is a symbolic link";
+        return Reason(QT_TRANSLATE_NOOP("Files", "it is a symbolic link"));
     if (S_ISDIR(status.st_mode))
         return std::strerror(EISDIR);
     if (S_ISFIFO(status.st_mode))
-        return "it is a named pipe";
+        return Reason(QT_TRANSLATE_NOOP("Files", "it is a named pipe"));
     if (S_ISSOCK(status.st_mode))
-        return "it is a socket";
-    return "it is a device";
+        return Reason(QT_TRANSLATE_NOOP("Files", "it is a socket"));
+    return Reason(QT_TRANSLATE_NOOP("Files", "it is a device"));
 }
 
 // The bytes kept of Written, once the open File has been read to its end and
@@ -286,7 +303,7 @@ std::string ReadWholeFile(const std::string& Name)
     if (written != nullptr)
         RequireAsWritten(Name, fullName, *written);
     else if (::stat(Name.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        RaiseCannotRead(Name, "it is not a regular file");
+        RaiseCannotRead(Name, Reason(QT_TRANSLATE_NOOP("Files", "it is not a regular file")));
     const TFileDescriptor file(
         ::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (written != nullptr ? O_NOFOLLOW : 0)));
     if (file.Get() < 0 && written != nullptr)
@@ -298,7 +315,7 @@ std::string ReadWholeFile(const std::string& Name)
     if (written != nullptr && !HoldsAsWritten(status, *written))
         RaiseReplaced(fullName);
     if (!S_ISREG(status.st_mode))
-        RaiseCannotRead(Name, "it is not a regular file");
+        RaiseCannotRead(Name, Reason(QT_TRANSLATE_NOOP("Files", "it is not a regular file")));
     if (written != nullptr && written->Bytes)
     {
         std::string bytes = ReadBackAsWritten(file.Get(), Name, fullName, *written);
@@ -326,6 +343,12 @@ std::string ReadWholeFile(const std::string& Name)
 
 namespace {
 
+std::string CannotDelete(const std::string& FullName, const std::string& Reason)
+{
+    //: %1 is the scratch file's full name, %2 the system's reason
+    return Format(QCoreApplication::translate("Files", "Cannot delete %1: %2"), {FullName, Reason});
+}
+
 // Removes Name, as DeleteFileA does; why it could not, or nothing when it did.
 std::string Delete(const std::string& Name)
 {
@@ -339,15 +362,14 @@ std::string Delete(const std::string& Name)
         const int error = errno;
         const bool saved = written != nullptr;
         WrittenFiles().erase(fullName);
-        return saved ? fullName + " was replaced or removed after it was saved"
-                     : "Cannot delete " + fullName + ": " + std::strerror(error);
+        return saved ? Replaced(fullName) : CannotDelete(fullName, std::strerror(error));
     }
     // Another process could still put a file under the name between the check
     // above and this call: the system offers no removal on condition.
     if (S_ISDIR(status.st_mode))
-        return "Cannot delete " + fullName + ": " + std::strerror(EISDIR);
+        return CannotDelete(fullName, std::strerror(EISDIR));
     if (::unlink(Name.c_str()) != 0)
-        return "Cannot delete " + fullName + ": " + std::strerror(errno);
+        return CannotDelete(fullName, std::strerror(errno));
     WrittenFiles().erase(fullName);
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "classlib/ComponentClasses.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -17,6 +18,8 @@ namespace {
 // that ReadForm can say where in the description the fault is.
 class Reader
 {
+    Q_DECLARE_TR_FUNCTIONS(FormReader)
+
 public:
     Reader(TForm& Form, const TPublished& Published, std::string_view Description)
         : form_(Form), published_(Published),
@@ -26,11 +29,19 @@ public:
 
     void Read();
 
-    // Where the reader stands: the line, when known, and the property being set.
-    std::string Place() const
+    // Reason, said of where the reader stands in the description Source:
+    // the line, when known, and the property being set.
+    std::string Placed(const std::string& Source, const std::string& Reason) const
     {
-        return (line_ > 0 ? ", line " + std::to_string(line_) : std::string()) + ": " +
-               (property_.empty() ? std::string() : property_ + ": ");
+        const std::string line = std::to_string(line_);
+        if (line_ > 0 && !property_.empty())
+            //: %1 names the form description, %2 is a line number, %3 a property (Edit1.Text), %4 the reason
+            return Format(tr("Form description %1, line %2: %3: %4"), {Source, line, property_, Reason});
+        if (line_ > 0)
+            //: %1 names the form description, %2 is a line number, %3 the reason
+            return Format(tr("Form description %1, line %2: %3"), {Source, line, Reason});
+        //: %1 names the form description, %2 the reason
+        return Format(tr("Form description %1: %2"), {Source, Reason});
     }
 
 private:
@@ -68,10 +79,11 @@ QXmlStreamReader::TokenType Reader::Next()
         {
         case QXmlStreamReader::Invalid:
             line_ = static_cast<long>(xml_.lineNumber());
-            throw Exception("does not parse: " + xml_.errorString().toStdString());
+            //: %1 is the XML parser's own message
+            throw Exception(Format(tr("does not parse: %1"), {xml_.errorString().toStdString()}));
         case QXmlStreamReader::DTD:
             line_ = tokenLine_;
-            throw Exception("a form description has no document type declaration");
+            throw Exception(tr("a form description has no document type declaration").toStdString());
         case QXmlStreamReader::StartDocument:
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction: continue;
@@ -95,7 +107,8 @@ std::string Reader::Attribute(const char* Name) const
 {
     const QLatin1StringView name(Name);
     if (!xml_.attributes().hasAttribute(name))
-        throw Exception("<" + ElementName() + "> has no " + Name + " attribute");
+        //: %1 is an element's name, %2 an attribute's
+        throw Exception(Format(tr("<%1> has no %2 attribute"), {ElementName(), Name}));
     return xml_.attributes().value(name).toString().toStdString();
 }
 
@@ -104,7 +117,8 @@ const TPublishedField& Reader::FieldFor(const std::string& Name) const
     for (const TPublishedField& field : published_.Fields)
         if (field.Name == Name)
             return field;
-    throw Exception(published_.ClassName + " has no field \"" + Name + "\"");
+    //: %1 is a form class (TForm1), %2 a field's name
+    throw Exception(Format(tr("%1 has no field \"%2\""), {published_.ClassName, Name}));
 }
 
 // The form's method called Name, bound to the form, as an event handler. It
@@ -118,7 +132,8 @@ TNotifyEvent Reader::Handler(const std::string& Name) const
             return [call = method.Call, &form = form_](TObject* Sender) {
                 Application->DispatchEvent([&](TObject* EventSender) { call(form, EventSender); }, Sender);
             };
-    throw Exception(published_.ClassName + " has no method \"" + Name + "\"");
+    //: %1 is a form class (TForm1), %2 a method's name
+    throw Exception(Format(tr("%1 has no method \"%2\""), {published_.ClassName, Name}));
 }
 
 // Sets a property from each attribute of the current element, in the order written.
@@ -131,7 +146,8 @@ void Reader::SetProperties(TComponent& Component, const std::string& ClassName, 
             continue;
         const auto setter = Properties.find(name);
         if (setter == Properties.end())
-            throw Exception(Component.Name() + " (" + ClassName + ") has no property \"" + name + "\"");
+            //: %1 is a component's name, %2 its class (TEdit), %3 a property's name
+            throw Exception(Format(tr("%1 (%2) has no property \"%3\""), {Component.Name(), ClassName, name}));
         const std::string value = attribute.value().toString().toStdString();
         property_ = Component.Name() + "." + name;
         if (const auto* setEvent = std::get_if<TEventSetter>(&setter->second))
@@ -147,14 +163,17 @@ void Reader::ReadComponent()
 {
     line_ = tokenLine_;
     if (ElementName() != "component")
-        throw Exception("unexpected <" + ElementName() + ">; a form holds <component> elements");
+        //: %1 is an element's name; component is the name of an element and stays as it is
+        throw Exception(Format(tr("unexpected <%1>; a form holds <component> elements"), {ElementName()}));
     const std::string className = Attribute("class");
     const std::string name = Attribute("name");
     const TComponentClass* componentClass = FindComponentClass(className);
     if (componentClass == nullptr)
-        throw Exception("unknown component class \"" + className + "\"");
+        //: %1 is the name of a class (TEdit)
+        throw Exception(Format(tr("unknown component class \"%1\""), {className}));
     if (assigned_.contains(name))
-        throw Exception("a second component called \"" + name + "\"");
+        //: %1 is a component's name
+        throw Exception(Format(tr("a second component called \"%1\""), {name}));
     const TPublishedField& field = FieldFor(name);
 
     TComponent* component = componentClass->Create(&form_);
@@ -163,8 +182,9 @@ void Reader::ReadComponent()
     if (auto* control = dynamic_cast<TControl*>(component))
         control->SetParent(&form_);
     if (!field.Assign(form_, component))
-        throw Exception("field \"" + name + "\" of " + published_.ClassName + " is a " + field.ClassName + ", not a " +
-                        className);
+        //: %1 is a field's name, %2 the form class, %3 and %4 component classes (TEdit)
+        throw Exception(Format(tr("field \"%1\" of %2 is a %3, not a %4"),
+                               {name, published_.ClassName, field.ClassName, className}));
     assigned_.insert(name);
     SetProperties(*component, className, componentClass->Properties);
 
@@ -172,7 +192,8 @@ void Reader::ReadComponent()
     if (Next() != QXmlStreamReader::EndElement)
     {
         line_ = tokenLine_;
-        throw Exception("unexpected content in the component \"" + name + "\"");
+        //: %1 is a component's name
+        throw Exception(Format(tr("unexpected content in the component \"%1\""), {name}));
     }
 }
 
@@ -185,7 +206,7 @@ void Reader::ReadComponents()
         {
         case QXmlStreamReader::StartElement: ReadComponent(); break;
         case QXmlStreamReader::EndElement: return;
-        default: line_ = tokenLine_; throw Exception("unexpected text between components");
+        default: line_ = tokenLine_; throw Exception(tr("unexpected text between components").toStdString());
         }
     }
 }
@@ -196,10 +217,12 @@ void Reader::ReadRoot()
     Next();
     line_ = tokenLine_;
     if (ElementName() != "form")
-        throw Exception("the root element is <" + ElementName() + ">, not <form>");
+        //: %1 is an element's name; form is the name of an element and stays as it is
+        throw Exception(Format(tr("the root element is <%1>, not <form>"), {ElementName()}));
     const std::string className = Attribute("class");
     if (className != published_.ClassName)
-        throw Exception("describes a " + className + ", not a " + published_.ClassName);
+        //: %1 and %2 are form classes (TForm1)
+        throw Exception(Format(tr("describes a %1, not a %2"), {className, published_.ClassName}));
     form_.SetName(Attribute("name"));
     SetProperties(form_, className, FormProperties());
     ReadComponents();
@@ -216,7 +239,8 @@ void Reader::Read()
     line_ = 0;
     for (const TPublishedField& field : published_.Fields)
         if (!assigned_.contains(field.Name))
-            throw Exception("no component for the field \"" + field.Name + "\" of " + published_.ClassName);
+            //: %1 is a field's name, %2 the form class (TForm1)
+            throw Exception(Format(tr("no component for the field \"%1\" of %2"), {field.Name, published_.ClassName}));
 
     // Now that every component exists, each binds the others it names; one
     // that names no component is the description's fault.
@@ -238,7 +262,7 @@ void ReadForm(TForm& Form, const TPublished& Published, std::string_view Descrip
     {
         // The one place that says where: a component that refuses a value
         // says why, and the message adds the description, line and property.
-        throw Exception("Form description " + Source + reader.Place() + E.Message());
+        throw Exception(reader.Placed(Source, E.Message()));
     }
 }
 
@@ -247,7 +271,9 @@ void ReadFormResource(TForm& Form, const TPublished& Published)
     const std::string resource = QString::fromStdString(Published.ClassName).toUpper().toStdString();
     QFile file(QStringLiteral(":/") + QString::fromStdString(resource));
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception("No form description " + resource + " for the class " + Published.ClassName);
+        //: %1 names a resource (TFORM1), %2 a form class (TForm1)
+        throw Exception(Format(QCoreApplication::translate("FormReader", "No form description %1 for the class %2"),
+                               {resource, Published.ClassName}));
     const QByteArray description = file.readAll();
     ReadForm(Form, Published, std::string_view(description.constData(), static_cast<std::size_t>(description.size())),
              resource);

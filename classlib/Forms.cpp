@@ -249,7 +249,7 @@ QIcon MainIcon()
 // library's messages, in the user's language: the first of the languages the
 // user reads (LANGUAGE, else the locale) that a catalogue is there for. The
 // form's captions are the program's and stay as they are.
-void InstallTranslations()
+void InstallTranslations(QObject* Owner)
 {
     const struct
     {
@@ -261,9 +261,27 @@ void InstallTranslations()
     };
     for (const auto& [catalogue, directory] : catalogues)
     {
-        auto* translator = new QTranslator(toolkit);
+        auto* translator = new QTranslator(Owner);
         if (translator->load(QLocale(), QLatin1StringView(catalogue), QStringLiteral("_"), directory))
             QCoreApplication::installTranslator(translator);
+    }
+}
+
+// The first of Platforms that can start. Where none can, no toolkit can come
+// up to say so in the user's language: a core application, which needs no
+// display, brings up the catalogues while the reasons are put in words again.
+std::string PlatformToStart(const std::string& Platforms)
+{
+    try
+    {
+        return StartablePlatform(Platforms);
+    }
+    catch (const Exception&)
+    {
+        int argc = 1;
+        const QCoreApplication core(argc, toolkitArgv);
+        InstallTranslations(QCoreApplication::instance());
+        return StartablePlatform(Platforms);
     }
 }
 
@@ -292,8 +310,8 @@ void TApplication::Initialize()
     toolkitName = Settings.Name;
     // The toolkit aborts the process when its platform cannot start; this
     // choice comes first so that the failure is an Exception instead.
-    toolkitPlatform = StartablePlatform(Settings.Platforms);
     toolkitArgv[0] = toolkitName.data();
+    toolkitPlatform = PlatformToStart(Settings.Platforms);
     toolkitArgv[1] = platformOption;
     toolkitArgv[2] = toolkitPlatform.data();
     toolkit = new QApplication(toolkitArgc, toolkitArgv);
@@ -302,7 +320,7 @@ void TApplication::Initialize()
     QApplication::setApplicationName(QString::fromStdString(Settings.Title));
     QGuiApplication::setDesktopFileName(QString::fromStdString(Settings.DesktopFileName));
     QApplication::setWindowIcon(MainIcon());
-    InstallTranslations();
+    InstallTranslations(toolkit);
 }
 
 TForm* TApplication::CreateForm(const TFormClass& InstanceClass)

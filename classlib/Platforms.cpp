@@ -2,6 +2,7 @@
 
 #include "classlib/System.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStringList>
@@ -40,10 +41,14 @@ std::string X11Display()
         return {};
     const std::string display = Environment("DISPLAY");
     if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
-        return "the X11 display \"" + display + "\" has no screen " + std::to_string(screen);
+        //: %1 is the value of DISPLAY (:0), %2 a screen's number
+        return Format(QCoreApplication::translate("Platforms", "the X11 display \"%1\" has no screen %2"),
+                      {display, std::to_string(screen)});
     if (display.empty())
-        return "DISPLAY is empty";
-    return "the X11 display \"" + display + "\" cannot be reached";
+        //: DISPLAY is the name of an environment variable and stays as it is
+        return Format(QCoreApplication::translate("Platforms", "DISPLAY is empty"));
+    //: %1 is the value of DISPLAY (:0)
+    return Format(QCoreApplication::translate("Platforms", "the X11 display \"%1\" cannot be reached"), {display});
 }
 
 // True when Text is the number of an open socket.
@@ -64,7 +69,11 @@ std::string WaylandDisplay()
     // A compositor that starts the program may hand it a connected socket;
     // trying it would use it up, so only its kind is looked at.
     if (const std::string handed = Environment("WAYLAND_SOCKET"); !handed.empty())
-        return IsSocket(handed) ? std::string() : "WAYLAND_SOCKET is \"" + handed + "\", which is not a socket";
+        //: WAYLAND_SOCKET is the name of an environment variable and stays as it is; %1 is its value
+        return IsSocket(handed)
+                   ? std::string()
+                   : Format(QCoreApplication::translate("Platforms", "WAYLAND_SOCKET is \"%1\", which is not a socket"),
+                            {handed});
     std::string name = Environment("WAYLAND_DISPLAY");
     if (name.empty())
         name = "wayland-0";
@@ -73,7 +82,8 @@ std::string WaylandDisplay()
     {
         const std::string runtimeDirectory = Environment("XDG_RUNTIME_DIR");
         if (runtimeDirectory.empty())
-            return "XDG_RUNTIME_DIR is not set";
+            //: XDG_RUNTIME_DIR is the name of an environment variable and stays as it is
+            return Format(QCoreApplication::translate("Platforms", "XDG_RUNTIME_DIR is not set"));
         path = runtimeDirectory + "/" + name;
     }
     sockaddr_un address{};
@@ -87,7 +97,10 @@ std::string WaylandDisplay()
         if (socket >= 0)
             ::close(socket);
     }
-    return reached ? std::string() : "the Wayland display \"" + name + "\" cannot be reached";
+    //: %1 is the name of a Wayland display (wayland-0)
+    return reached ? std::string()
+                   : Format(QCoreApplication::translate("Platforms", "the Wayland display \"%1\" cannot be reached"),
+                            {name});
 }
 
 std::string NoDisplay()
@@ -132,9 +145,9 @@ std::string WhyNot(const std::string& Entry)
     const auto* platform = std::find_if(std::begin(KnownPlatforms), std::end(KnownPlatforms),
                                         [&](const Platform& P) { return name == P.Name; });
     if (platform == std::end(KnownPlatforms))
-        return "not a platform this program runs on";
+        return Format(QCoreApplication::translate("Platforms", "not a platform this program runs on"));
     if (!PluginInstalled(platform->Plugin))
-        return "the toolkit's plugin for it is not installed";
+        return Format(QCoreApplication::translate("Platforms", "the toolkit's plugin for it is not installed"));
     return platform->Display();
 }
 
@@ -144,16 +157,27 @@ std::string StartablePlatform(const std::string& Platforms)
 {
     const std::string chosen = Environment("QT_QPA_PLATFORM");
     const std::string& list = chosen.empty() ? Platforms : chosen;
-    std::string reasons = chosen.empty() ? "" : "QT_QPA_PLATFORM is \"" + chosen + "\"";
+    //: QT_QPA_PLATFORM is the name of an environment variable and stays as it is; %1 is its value
+    std::string reasons =
+        chosen.empty() ? "" : Format(QCoreApplication::translate("Platforms", "QT_QPA_PLATFORM is \"%1\""), {chosen});
+    const auto add = [&reasons](const std::string& Reason) {
+        //: Two reasons in a list of them
+        reasons =
+            reasons.empty() ? Reason : Format(QCoreApplication::translate("Platforms", "%1; %2"), {reasons, Reason});
+    };
     const QStringList entries = QString::fromStdString(list).split(u';', Qt::SkipEmptyParts);
     for (const QString& entry : entries)
     {
         const std::string why = WhyNot(entry.toStdString());
         if (why.empty())
             return entry.toStdString();
-        reasons += (reasons.empty() ? "" : "; ") + entry.toStdString() + ": " + why;
+        //: %1 is a platform's name (xcb, wayland), %2 why it cannot start
+        add(Format(QCoreApplication::translate("Platforms", "%1: %2"), {entry.toStdString(), why}));
     }
     if (entries.isEmpty())
-        reasons += (reasons.empty() ? "" : "; ") + std::string("no platform is named");
-    throw Exception("Cannot open a window: no X11 or Wayland display can be reached (" + reasons + ")");
+        add(Format(QCoreApplication::translate("Platforms", "no platform is named")));
+    //: %1 lists the reasons, one for each platform tried
+    throw Exception(Format(
+        QCoreApplication::translate("Platforms", "Cannot open a window: no X11 or Wayland display can be reached (%1)"),
+        {reasons}));
 }

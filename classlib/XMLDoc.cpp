@@ -3,6 +3,8 @@
 #include "classlib/Files.h"
 #include "classlib/XmlParsing.h"
 
+#include <QCoreApplication>
+
 #include <libxml/SAX2.h>
 #include <limits>
 #include <memory>
@@ -99,7 +101,9 @@ std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
 {
     const std::string bytes = ReadWholeFile(Name);
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw Exception(Name + ": over 2 GiB, more than the reader takes");
+        //: %1 is a file's name
+        throw Exception(
+            Format(QCoreApplication::translate("XMLDoc", "%1: over 2 GiB, more than the reader takes"), {Name}));
     const TQuietIsolatedParsing isolated;
     const TXmlPtr<xmlParserCtxt> context(xmlNewParserCtxt());
     if (!context)
@@ -114,8 +118,16 @@ std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
     {
         const xmlError* error = xmlCtxtGetLastError(context.get());
         const int line = error != nullptr ? error->line : 0;
-        throw Exception(Name + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
-                        ErrorReason(error, "not a well-formed XML document"));
+        //: The reason for a file that cannot be read as XML, where the parser gives none
+        const std::string fallback =
+            QCoreApplication::translate("XMLDoc", "not a well-formed XML document").toStdString();
+        const std::string reason = ErrorReason(error, fallback.c_str());
+        if (line > 0)
+            //: %1 is a file's name, %2 a line number, %3 the XML parser's reason, in English
+            throw Exception(
+                Format(QCoreApplication::translate("XMLDoc", "%1, line %2: %3"), {Name, std::to_string(line), reason}));
+        //: %1 is a file's name, %2 the XML parser's reason, in English
+        throw Exception(Format(QCoreApplication::translate("XMLDoc", "%1: %2"), {Name, reason}));
     }
     DropLayoutWhitespace(xmlDocGetRootElement(doc));
     return tree;
@@ -162,7 +174,9 @@ std::u16string IXMLNode::GetNodeName() const
 std::shared_ptr<IXMLNode> IXMLNodeList::Get(std::int32_t Index) const
 {
     if (Index < 0 || Index >= GetCount())
-        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+        //: %1 is the index asked for
+        throw Exception(
+            Format(QCoreApplication::translate("XMLDoc", "List index out of bounds (%1)"), {std::to_string(Index)}));
     return std::make_shared<IXMLNode>(tree_, nodes_[static_cast<std::size_t>(Index)]);
 }
 
@@ -175,7 +189,8 @@ TXMLDocument::~TXMLDocument() = default;
 void TXMLDocument::SetDOMVendorDesc(const std::string& Vendor)
 {
     if (Vendor != "MSXML")
-        throw Exception("Unknown DOM vendor \"" + Vendor + "\"");
+        //: %1 names an XML parser
+        throw Exception(Format(QCoreApplication::translate("XMLDoc", "Unknown DOM vendor \"%1\""), {Vendor}));
 }
 
 void TXMLDocument::SetFileName(const std::u16string& FileName)
@@ -198,13 +213,15 @@ void TXMLDocument::Load()
     // A failed load leaves the component inactive, so that the next activation tries again.
     tree_.reset();
     if (fileName_.empty())
-        throw Exception(Name() + ": no file name to load");
+        //: %1 is the XML document component's name (XMLDocument1)
+        throw Exception(Format(QCoreApplication::translate("XMLDoc", "%1: no file name to load"), {Name()}));
     tree_ = Parse(ToSystemString(fileName_));
 }
 
 std::shared_ptr<IXMLNode> TXMLDocument::GetDocumentElement() const
 {
     if (!GetActive())
-        throw Exception(Name() + " is not active");
+        //: %1 is the XML document component's name (XMLDocument1)
+        throw Exception(Format(QCoreApplication::translate("XMLDoc", "%1 is not active"), {Name()}));
     return std::make_shared<IXMLNode>(tree_, xmlDocGetRootElement(tree_->Doc.get()));
 }

@@ -2,6 +2,8 @@
 
 #include "classlib/System.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,7 +22,9 @@ public:
     explicit TConverter(const std::string& Encoding) : converter_(iconv_open(Encoding.c_str(), "UTF-8"))
     {
         if (converter_ == Invalid())
-            throw Exception("No converter for the encoding " + Encoding);
+            //: %1 names an encoding (Big5)
+            throw Exception(
+                Format(QCoreApplication::translate("XMLEncoding", "No converter for the encoding %1"), {Encoding}));
     }
     TConverter(const TConverter&) = delete;
     TConverter& operator=(const TConverter&) = delete;
@@ -78,6 +82,13 @@ std::string CharacterReference(int CodePoint)
     return reference;
 }
 
+Exception NotUtf8(const std::string& Encoding)
+{
+    //: %1 names an encoding (Big5)
+    return Exception(Format(
+        QCoreApplication::translate("XMLEncoding", "Cannot convert text to %1: it is not valid UTF-8"), {Encoding}));
+}
+
 // Appends a reference to the character at In, of at most Length bytes, and
 // returns its length; raises for bytes that are not a character.
 std::size_t AppendReference(std::string& Encoded, const char* In, std::ptrdiff_t Length, const std::string& Encoding)
@@ -85,7 +96,7 @@ std::size_t AppendReference(std::string& Encoded, const char* In, std::ptrdiff_t
     int length = static_cast<int>(std::min<std::ptrdiff_t>(Length, 4));
     const int codePoint = xmlGetUTF8Char(reinterpret_cast<const xmlChar*>(In), &length);
     if (codePoint < 0)
-        throw Exception("Cannot convert text to " + Encoding + ": it is not valid UTF-8");
+        throw NotUtf8(Encoding);
     Encoded += CharacterReference(codePoint);
     return static_cast<std::size_t>(length);
 }
@@ -128,7 +139,7 @@ std::string EncodeXmlText(std::string_view Text, const std::string& Encoding)
         chunk = SmallChunkSize;
         // The converter stopped at a character that the encoding lacks.
         if (error != EILSEQ)
-            throw Exception("Cannot convert text to " + Encoding + ": it is not valid UTF-8");
+            throw NotUtf8(Encoding);
         in += AppendReference(encoded, in, end - in, Encoding);
     }
     return encoded;
@@ -204,8 +215,10 @@ std::string XmlCharacterData(std::string_view Text, const std::string& Field, co
             continue;
         const std::string_view rest = Text.substr(i);
         if (const std::optional<char32_t> unstorable = Unstorable(rest))
-            throw Exception(Field + " (" + Label + ") holds the character " + CodePointName(*unstorable) +
-                            ", which XML cannot store");
+            //: %1 is a field's name (Edit1), %2 the label that names it to the user, %3 a character's code (U+0001)
+            throw Exception(Format(
+                QCoreApplication::translate("XMLEncoding", "%1 (%2) holds the character %3, which XML cannot store"),
+                {Field, Label, CodePointName(*unstorable)}));
         const auto [reference, length] = Escaped(rest);
         if (reference.empty())
             continue;
