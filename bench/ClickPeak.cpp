@@ -1,7 +1,10 @@
-// The program through one click as a user makes it, for its peak resident
-// memory: BYTES bytes of words pasted into Edit1 (none: the start texts
-// stay), the button clicked, both memos painted; then it quits. Exit status 0
-// once Memo2 lists Edit1's value.
+// The program through one click as a user makes it, for its memory: BYTES
+// bytes of words pasted into Edit1 (none: the start texts stay), the button
+// clicked, both memos painted. It prints, in KiB, what is resident once the
+// window is up (start_kib), the peak through the paste and the click
+// (peak_kib, read before anything checks the result), what is resident once
+// the click has settled (settled_kib), and the bytes the heap holds in use
+// then (live_bytes); then it quits. Exit status 0 once Memo2 lists Edit1's value.
 //   click_peak BYTES
 #include "Unit1.h"
 #include "UserActions.h"
@@ -11,15 +14,30 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <malloc.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
+
+// A figure of /proc/self/status in KiB: VmRSS, VmHWM.
+long StatusKiB(const std::string& Field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(Field + ":"))
+            return std::strtol(line.c_str() + Field.size() + 1, nullptr, 10);
+    return -1;
+}
 
 bool PasteAndClick(std::size_t Bytes)
 {
     if (!QTest::qWaitForWindowActive(Form1->Handle()))
         return false;
+    std::printf("start_kib %ld\n", StatusKiB("VmRSS"));
     if (Bytes > 0)
     {
         PasteInto(Form1->Edit1->Handle(), QString::fromStdString(Value(0, Bytes)));
@@ -27,6 +45,10 @@ bool PasteAndClick(std::size_t Bytes)
         QGuiApplication::clipboard()->clear();
     }
     Click(Form1->BitBtn1->Handle());
+    std::printf("peak_kib %ld\n", StatusKiB("VmHWM"));
+    QTest::qWait(500);
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("settled_kib %ld\nlive_bytes %zu\n", StatusKiB("VmRSS"), heap.uordblks + heap.hblkhd);
     return Form1->Memo2->Lines->Strings(0) == "L1:" + (Bytes > 0 ? Value(0, Bytes) : std::string("Edit1"));
 }
 

@@ -1,8 +1,14 @@
-// Peak resident memory of the program through a click with a long value in
-// Edit1, against its peak through the same click at the start texts plus an
-// allowance per character of the value: two UTF-16 copies in the widgets,
-// the undo record of the paste, and the transient UTF-8, Big5 and parsed
-// copies. Each run is a process of its own, which is where peaks show.
+// The program's memory through a click with a long value pasted into Edit1,
+// each run a process of its own, which is where peaks show:
+// - the peak through a 1 MiB click, against the peak through the same click
+//   at the start texts plus an allowance per character of the value (two
+//   UTF-16 copies in the widgets, the undo record of the paste, and the
+//   transient UTF-8, Big5 and parsed copies);
+// - the peak through a 100 MiB click, in bytes per character above the start;
+// - what stays resident once a 10 MiB click has settled, in bytes per
+//   character above the start, against the copies that the design keeps: the
+//   edit's text and the undo record of its paste (UTF-16), both memos (UTF-16)
+//   and the document that the XML component holds (UTF-8).
 #include "ChildProcess.h"
 #include "RatioReporter.h"
 #include "RunDirectory.h"
@@ -10,30 +16,79 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace {
 
 constexpr double AllowanceBytesPerCharacter = 16;
-constexpr long LongValue = 1 << 20;
+constexpr double KeptBytesPerCharacter = 2 + 2 + 2 + 2 + 1;
+constexpr double MostBytesPerCharacter = 12;
+constexpr long OneMiB = 1 << 20;
+
+// A figure that click_peak printed ("name value").
+double Figure(const std::string& Output, const std::string& Name)
+{
+    std::istringstream lines(Output);
+    for (std::string name, value; lines >> name >> value;)
+        if (name == Name)
+            return std::strtod(value.c_str(), nullptr);
+    return -1;
+}
+
+// Runs click_peak with Bytes in Edit1 once per iteration; the largest figures of the runs.
+bool RunClicks(benchmark::State& State, long Bytes, double& StartKiB, double& PeakKiB, double& SettledKiB)
+{
+    const std::vector<std::string> environment = EnvironmentWith({"QT_QPA_PLATFORM=offscreen"});
+    for (auto _ : State)
+    {
+        const ChildRun run = RunChild({CLICK_PEAK, std::to_string(Bytes)}, environment);
+        if (!run.Succeeded || Figure(run.Output, "peak_kib") < 0 || Figure(run.Output, "settled_kib") < 0)
+        {
+            State.SkipWithError("the click did not list Edit1's value");
+            return false;
+        }
+        StartKiB = std::max(StartKiB, Figure(run.Output, "start_kib"));
+        PeakKiB = std::max(PeakKiB, Figure(run.Output, "peak_kib"));
+        SettledKiB = std::max(SettledKiB, Figure(run.Output, "settled_kib"));
+    }
+    return true;
+}
 
 void BM_ClickPeak(benchmark::State& State)
 {
-    const std::vector<std::string> environment = EnvironmentWith({"QT_QPA_PLATFORM=offscreen"});
-    long peakKiB = 0;
-    for (auto _ : State)
-    {
-        const ChildRun run = RunChild({CLICK_PEAK, std::to_string(State.range(0))}, environment);
-        if (!run.Succeeded)
-        {
-            State.SkipWithError("the click did not list Edit1's value");
-            return;
-        }
-        peakKiB = std::max(peakKiB, run.PeakKiB);
-    }
-    State.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+    double start = 0, peak = 0, settled = 0;
+    if (RunClicks(State, State.range(0), start, peak, settled))
+        State.counters["peak_MiB"] = peak / 1024.0;
 }
-BENCHMARK(BM_ClickPeak)->ArgName("bytes")->Arg(0)->Arg(LongValue)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickPeak)->ArgName("bytes")->Arg(0)->Arg(OneMiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Bytes per character of Bytes above the start, from KiB.
+double PerCharacter(double KiB, double StartKiB, long Bytes)
+{
+    return (KiB - StartKiB) * 1024.0 / static_cast<double>(Bytes);
+}
+
+void BM_ClickPeakPerCharacter(benchmark::State& State)
+{
+    double start = 0, peak = 0, settled = 0;
+    if (!RunClicks(State, State.range(0), start, peak, settled))
+        return;
+    State.counters["peak_bytes_per_char"] = PerCharacter(peak, start, State.range(0));
+    State.counters["kept_bytes_per_char"] = KeptBytesPerCharacter;
+}
+BENCHMARK(BM_ClickPeakPerCharacter)->ArgName("bytes")->Arg(100 * OneMiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SettledPerCharacter(benchmark::State& State)
+{
+    double start = 0, peak = 0, settled = 0;
+    if (!RunClicks(State, State.range(0), start, peak, settled))
+        return;
+    State.counters["settled_bytes_per_char"] = PerCharacter(settled, start, State.range(0));
+    State.counters["kept_bytes_per_char"] = KeptBytesPerCharacter;
+}
+BENCHMARK(BM_SettledPerCharacter)->ArgName("bytes")->Arg(10 * OneMiB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -43,10 +98,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (argc > 1)
         return benchmark::ReportUnrecognizedArguments(argc, argv) ? 1 : 0;
-    // The value is ASCII: a character per byte.
-    const double allowanceMiB = AllowanceBytesPerCharacter * LongValue / (1024.0 * 1024.0);
+    // The values are ASCII: a character per byte.
+    const double allowanceMiB = AllowanceBytesPerCharacter * OneMiB / (1024.0 * 1024.0);
     RatioReporter reporter({
         {"BM_ClickPeak/bytes:1048576/iterations:1", "BM_ClickPeak/bytes:0/iterations:1", 1.5, "peak_MiB", allowanceMiB},
+        {"BM_ClickPeakPerCharacter/bytes:104857600/iterations:1", "", 0, "peak_bytes_per_char", 0,
+         MostBytesPerCharacter, "kept_bytes_per_char"},
+        {"BM_SettledPerCharacter/bytes:10485760/iterations:1", "", 0, "settled_bytes_per_char", 0,
+         MostBytesPerCharacter, "kept_bytes_per_char"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool met = reporter.PrintRatios();

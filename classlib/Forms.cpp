@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <map>
 
 // --- TForm ------------------------------------------------------------------
@@ -362,6 +363,22 @@ void TApplication::ShowException(const Exception& E)
     box.exec();
 }
 
+namespace {
+
+// Gives the memory that the heap holds free back to the system when there is
+// much of it, as after a click with long values. glibc keeps what a program
+// frees for its next allocations, and would keep the copies of such a click
+// resident for good; after a click of everyday size it keeps them, so that
+// the next click finds its memory at hand.
+void ReturnFreeMemory()
+{
+    constexpr std::size_t MuchFreeMemory = std::size_t{16} << 20;
+    if (mallinfo2().fordblks >= MuchFreeMemory)
+        malloc_trim(0);
+}
+
+} // namespace
+
 void TApplication::DispatchEvent(const TNotifyEvent& Event, TObject* Sender)
 {
     try
@@ -380,4 +397,5 @@ void TApplication::DispatchEvent(const TNotifyEvent& Event, TObject* Sender)
     {
         ShowException(Exception(""));
     }
+    ReturnFreeMemory();
 }
