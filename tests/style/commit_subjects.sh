@@ -14,8 +14,12 @@ fi
 message=$(mktemp)
 trap 'rm -f "$message"' EXIT
 failures=0
+# Commits that reached main over the limit after the check came in, from a
+# clone without the hook; main's history is never rewritten.
+landed_over_limit=(aeeccc38933f09e23a748953c43323ad784f9b63)
 # The commit that brought the check, and every one after it.
 for commit in $(git rev-list "$first^..HEAD"); do
+    [[ " ${landed_over_limit[*]} " == *" $commit "* ]] && continue
     git log -1 --format=%B "$commit" >"$message"
     if ! error=$(bash scripts/git-hooks/commit-msg "$message" 2>&1); then
         echo "$(git log -1 --format=%h "$commit"): $error"
