@@ -2,7 +2,8 @@
 # The program started from its desktop entry, as a menu does (gio launch) from
 # the home directory, works in a private directory of the user's: in the
 # runtime directory where there is one, else in the cache directory. A click
-# there leaves a DataXML.xml in the home directory alone.
+# there leaves a DataXML.xml in the home directory alone. The entry asks for
+# startup notification, and the program ends it once its window is shown.
 #   desktop_entry_test.sh ROOT   (ROOT: the package's files, unpacked)
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
@@ -59,3 +60,42 @@ check_case() {
 mkdir -m 0700 "$WORK/runtime"
 check_case "with a runtime directory" "$WORK/runtime/dataxml" XDG_RUNTIME_DIR="$WORK/runtime"
 check_case "without one" "$WORK/home/.cache/dataxml" -u XDG_RUNTIME_DIR -u XDG_CACHE_HOME
+
+# A launcher that offers busy feedback (startup notification) does so for an
+# entry that asks for it, hands the program an id in DESKTOP_STARTUP_ID and
+# ends the feedback when the program, its window shown, says "remove" for
+# that id on the root window.
+/usr/bin/python3 -c 'import Xlib' 2>/dev/null || { echo "skipped: startup notification: python3-xlib is not installed"; exit 77; }
+[ "$(sed -n 's/^StartupNotify=//p' "$ENTRY")" = true ] || fail "the entry does not ask for startup notification"
+STARTUP_ID="dataxml-test-$$_TIME0"
+/usr/bin/python3 -c '
+import sys
+from Xlib import X, display
+screen = display.Display()
+screen.screen().root.change_attributes(event_mask=X.PropertyChangeMask)
+begin, more = screen.intern_atom("_NET_STARTUP_INFO_BEGIN"), screen.intern_atom("_NET_STARTUP_INFO")
+screen.sync()
+open(sys.argv[2], "w").close()
+pending = {}
+while True:
+    event = screen.next_event()
+    if event.type != X.ClientMessage or event.client_type not in (begin, more):
+        continue
+    # A message comes in pieces of 20 bytes from one window, up to a zero byte.
+    text = (b"" if event.client_type == begin else pending.get(event.window.id, b"")) + bytes(event.data[1])
+    if b"\0" not in text:
+        pending[event.window.id] = text
+        continue
+    pending.pop(event.window.id, None)
+    message = text.split(b"\0")[0].decode()
+    print(message, flush=True)
+    if message.startswith("remove:") and "ID=" + sys.argv[1] in message:
+        break
+' "$STARTUP_ID" "$WORK/listening" >"$WORK/startup.log" 2>&1 &
+LISTENER=$!
+PIDS+=("$LISTENER")
+wait_for test -e "$WORK/listening"
+launch XDG_RUNTIME_DIR="$WORK/runtime" DESKTOP_STARTUP_ID="$STARTUP_ID"
+wait_until_ended "$LISTENER" || fail "the program did not end the startup notification; the root window got: $(cat "$WORK/startup.log")"
+close
+echo "passed: the program ends the startup notification of its entry once its window is shown"
