@@ -31,18 +31,7 @@ public:
 
     // Reason, said of where the reader stands in the description Source:
     // the line, when known, and the property being set.
-    std::string Placed(const std::string& Source, const std::string& Reason) const
-    {
-        const std::string line = std::to_string(line_);
-        if (line_ > 0 && !property_.empty())
-            //: %1 names the form description, %2 is a line number, %3 a property (Edit1.Text), %4 the reason
-            return Format(tr("Form description %1, line %2: %3: %4"), {Source, line, property_, Reason});
-        if (line_ > 0)
-            //: %1 names the form description, %2 is a line number, %3 the reason
-            return Format(tr("Form description %1, line %2: %3"), {Source, line, Reason});
-        //: %1 names the form description, %2 the reason
-        return Format(tr("Form description %1: %2"), {Source, Reason});
-    }
+    std::string Placed(const std::string& Source, const std::string& Reason) const;
 
 private:
     QXmlStreamReader::TokenType Next();
@@ -63,6 +52,19 @@ private:
     std::string property_;
     std::set<std::string> assigned_;
 };
+
+std::string Reader::Placed(const std::string& Source, const std::string& Reason) const
+{
+    const std::string line = std::to_string(line_);
+    if (line_ > 0 && !property_.empty())
+        //: %1 names the form description, %2 is a line number, %3 a property (Edit1.Text), %4 the reason
+        return Format(tr("Form description %1, line %2: %3: %4"), {Source, line, property_, Reason});
+    if (line_ > 0)
+        //: %1 names the form description, %2 is a line number, %3 the reason
+        return Format(tr("Form description %1, line %2: %3"), {Source, line, Reason});
+    //: %1 names the form description, %2 the reason
+    return Format(tr("Form description %1: %2"), {Source, Reason});
+}
 
 // The next token that carries meaning: blank text, comments and processing
 // instructions are layout. Raises when the description does not parse, and

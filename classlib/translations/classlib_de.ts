@@ -164,6 +164,21 @@
         <extracomment>%1 names a resource (TFORM1), %2 a form class (TForm1)</extracomment>
         <translation>Keine Formularbeschreibung %1 für die Klasse %2</translation>
     </message>
+    <message>
+        <source>Form description %1, line %2: %3: %4</source>
+        <extracomment>%1 names the form description, %2 is a line number, %3 a property (Edit1.Text), %4 the reason</extracomment>
+        <translation>Formularbeschreibung %1, Zeile %2: %3: %4</translation>
+    </message>
+    <message>
+        <source>Form description %1, line %2: %3</source>
+        <extracomment>%1 names the form description, %2 is a line number, %3 the reason</extracomment>
+        <translation>Formularbeschreibung %1, Zeile %2: %3</translation>
+    </message>
+    <message>
+        <source>Form description %1: %2</source>
+        <extracomment>%1 names the form description, %2 the reason</extracomment>
+        <translation>Formularbeschreibung %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Platforms</name>
@@ -289,24 +304,6 @@
         <source>%1 (%2) holds the character %3, which XML cannot store</source>
         <extracomment>%1 is a field&apos;s name (Edit1), %2 the label that names it to the user, %3 a character&apos;s code (U+0001)</extracomment>
         <translation>%1 (%2) enthält das Zeichen %3, das XML nicht speichern kann</translation>
-    </message>
-</context>
-<context>
-    <name>std</name>
-    <message>
-        <source>Form description %1, line %2: %3: %4</source>
-        <extracomment>%1 names the form description, %2 is a line number, %3 a property (Edit1.Text), %4 the reason</extracomment>
-        <translation>Formularbeschreibung %1, Zeile %2: %3: %4</translation>
-    </message>
-    <message>
-        <source>Form description %1, line %2: %3</source>
-        <extracomment>%1 names the form description, %2 is a line number, %3 the reason</extracomment>
-        <translation>Formularbeschreibung %1, Zeile %2: %3</translation>
-    </message>
-    <message>
-        <source>Form description %1: %2</source>
-        <extracomment>%1 names the form description, %2 the reason</extracomment>
-        <translation>Formularbeschreibung %1: %2</translation>
     </message>
 </context>
 </TS>

@@ -5,8 +5,9 @@
 lupdate reads the class library's sources into a copy of each catalogue, as
 the target update_translations would; then every message there must have a
 finished translation that uses the same placeholders (%1 ... %9) as its
-source text. A message raised in words that lupdate cannot see, a string
-literal in an Exception outside QCoreApplication::translate, fails too.
+source text, in a context that the code translates in. A message raised in
+words that lupdate cannot see, a string literal in an Exception outside
+QCoreApplication::translate or tr, fails too.
 """
 import pathlib
 import re
@@ -25,6 +26,12 @@ def placeholders(text):
     return sorted(set(re.findall(r"%[1-9]", text or "")))
 
 
+# The contexts that the sources translate in: those named in
+# QCoreApplication::translate and by Q_DECLARE_TR_FUNCTIONS, for tr().
+code = "".join(file.read_text() for file in sorted(library.glob("*.cpp")) + sorted(library.glob("*.h")))
+contexts = set(re.findall(r"QCoreApplication::translate\(\s*\"(\w+)\"", code))
+contexts |= set(re.findall(r"Q_DECLARE_TR_FUNCTIONS\((\w+)\)", code))
+
 with tempfile.TemporaryDirectory() as work:
     for catalogue in sorted((library / "translations").glob("*.ts")):
         copy = pathlib.Path(work) / catalogue.name
@@ -33,6 +40,9 @@ with tempfile.TemporaryDirectory() as work:
                        check=True)
         for context in tree.parse(copy).getroot().iter("context"):
             name = context.findtext("name")
+            if name not in contexts:
+                # lupdate took the context from code it misread; tr() looks elsewhere and finds nothing.
+                problems.append("%s: lupdate files messages under the context %s, which no code translates in" % (catalogue.name, name))
             for message in context.iter("message"):
                 text = message.findtext("source")
                 translation = message.find("translation")
