@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The program's messages in the user's language, on a real X display: in a
 # German and in a Traditional Chinese session (the locale, and LANGUAGE
-# before it), each message box that a click can bring up, read over the
-# accessibility bus (AT-SPI), speaks that language, the system's reason in it
-# included; and so does the message on standard error where no display can
-# be reached.
+# before it), the message boxes of a click, for each kind of thing that may
+# stand under the scratch file's name and for a value that XML cannot hold,
+# read over the accessibility bus (AT-SPI), speak that language, the system's
+# reason in them included; and so does the message on standard error where
+# no display can be reached.
 #   languages.sh PROGRAM
 # Exit status 77 (skipped) when a tool or one of the locales is missing.
 set -euo pipefail
@@ -29,9 +30,13 @@ expected() {
     case "$1:$2" in
     de:directory) echo "FILE kann nicht geschrieben werden: Ist ein Verzeichnis" ;;
     de:link) echo "FILE kann nicht geschrieben werden: Es ist ein symbolischer Link" ;;
+    de:pipe) echo "FILE kann nicht geschrieben werden: Es ist eine benannte Pipe" ;;
+    de:second-name) echo "FILE kann nicht geschrieben werden: Die Datei hat noch weitere Namen" ;;
     de:control) echo "Edit1 (Label1) enthält das Zeichen U+0001, das XML nicht speichern kann" ;;
     zh_TW:directory) echo "無法寫入 FILE：是個目錄" ;;
     zh_TW:link) echo "無法寫入 FILE：它是符號連結" ;;
+    zh_TW:pipe) echo "無法寫入 FILE：它是具名管道" ;;
+    zh_TW:second-name) echo "無法寫入 FILE：這個檔案還有其他名稱" ;;
     zh_TW:control) echo "Edit1（Label1）含有字元 U+0001，XML 無法儲存此字元" ;;
     esac
 }
@@ -41,6 +46,8 @@ provoke() {
     case "$1" in
     directory) mkdir DataXML.xml ;;
     link) ln -s elsewhere DataXML.xml ;;
+    pipe) mkfifo DataXML.xml ;;
+    second-name) echo "another file" >other && ln other DataXML.xml ;;
     control) paste_into "$EDIT1" $'a\001b' ;;
     esac
     click "$BUTTON"
@@ -48,7 +55,8 @@ provoke() {
 undo() {
     case "$1" in
     directory) rmdir DataXML.xml ;;
-    link) rm DataXML.xml ;;
+    link | pipe) rm DataXML.xml ;;
+    second-name) rm DataXML.xml other ;;
     control) paste_into "$EDIT1" "Edit1" ;;
     esac
 }
@@ -58,7 +66,7 @@ check_language() {
     local language="$1" box alert message session="LANG=$2 LANGUAGE=$3"
     export LANG="$2" LANGUAGE="$3"
     start_program "$PROGRAM"
-    for box in directory link control; do
+    for box in directory link pipe second-name control; do
         provoke "$box"
         message="$(expected "$language" "$box")"
         message="${message//FILE/$(pwd -P)/DataXML.xml}"
