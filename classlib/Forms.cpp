@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <malloc.h>
 #include <map>
+#include <new>
 
 // --- TForm ------------------------------------------------------------------
 
@@ -216,6 +218,57 @@ void TForm::Loaded()
 
 namespace {
 
+// Shows the exception being handled through App: the class library's own as it
+// is, a failed allocation in words, another by what it says of itself, and
+// anything else without a word. Called only from a handler.
+void ShowHandledException(TApplication& App)
+{
+    try
+    {
+        throw;
+    }
+    catch (const Exception& E)
+    {
+        App.ShowException(E);
+    }
+    catch (const std::bad_alloc&)
+    {
+        App.ShowException(
+            Exception(QCoreApplication::translate("Forms", "There is not enough memory for the value").toStdString()));
+    }
+    catch (const std::exception& E)
+    {
+        App.ShowException(Exception(E.what()));
+    }
+    catch (...)
+    {
+        App.ShowException(Exception(""));
+    }
+}
+
+// The toolkit's application object, with every event's edge: whatever the
+// handling of an event raises, in the toolkit's own parts too (an edit's
+// paste that runs out of memory, say), is shown, and the event loop goes on
+// instead of ending with the exception.
+class TToolkit : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* Receiver, QEvent* Event) override
+    {
+        try
+        {
+            return QApplication::notify(Receiver, Event);
+        }
+        catch (...)
+        {
+            ShowHandledException(*Application);
+            return true;
+        }
+    }
+};
+
 // The toolkit lives from Initialize to the end of Run. It must go while main
 // is still running: the toolkit's own statics, some of them made only as
 // needed, are gone once main has returned. A process that ends without
@@ -315,7 +368,7 @@ void TApplication::Initialize()
     toolkitPlatform = PlatformToStart(Settings.Platforms);
     toolkitArgv[1] = platformOption;
     toolkitArgv[2] = toolkitPlatform.data();
-    toolkit = new QApplication(toolkitArgc, toolkitArgv);
+    toolkit = new TToolkit(toolkitArgc, toolkitArgv);
     // The name that titles the program's message boxes. Given as the display
     // name instead, Qt would append it to every window's title.
     QApplication::setApplicationName(QString::fromStdString(Settings.Title));
@@ -385,17 +438,9 @@ void TApplication::DispatchEvent(const TNotifyEvent& Event, TObject* Sender)
     {
         Event(Sender);
     }
-    catch (const Exception& E)
-    {
-        ShowException(E);
-    }
-    catch (const std::exception& E)
-    {
-        ShowException(Exception(E.what()));
-    }
     catch (...)
     {
-        ShowException(Exception(""));
+        ShowHandledException(*this);
     }
     ReturnFreeMemory();
 }

@@ -86,7 +86,9 @@ public:
     }
 
     // Shows the main form and delivers input until the user closes it; then
-    // the forms and the toolkit are disposed of.
+    // the forms and the toolkit are disposed of. Whatever the handling of an
+    // event raises is shown through ShowException, a failed allocation as
+    // not enough memory, and the next event is delivered as usual.
     virtual void Run();
 
     // Shows E to the user: in a message box, or on standard error where no

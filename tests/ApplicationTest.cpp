@@ -1,9 +1,16 @@
-// What the application object gives every window: the program's icon.
+// What the application object gives every window: the program's icon, and an
+// edge to every event, where whatever its handling raises is shown and the
+// window goes on.
 #include "Support.h"
 
 #include <QIcon>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -33,5 +40,82 @@ TEST_F(ApplicationTest, WindowIconIsThe32By32PictureOfMainIcon)
         for (int x = 0; x < 32; ++x)
             ASSERT_EQ(shown.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
 }
+
+// A widget of the toolkit's whose handling of key presses, mouse presses
+// and wheel turns raises what Raise raises, as a toolkit's part that runs
+// out of memory does.
+class TFailingWidget : public QWidget
+{
+public:
+    std::function<void()> Raise;
+
+protected:
+    // Ctrl pressed alone, as a paste starts, does nothing.
+    void keyPressEvent(QKeyEvent* Event) override
+    {
+        if (Event->key() != Qt::Key_Control)
+            Raise();
+    }
+    void mousePressEvent(QMouseEvent* /*Event*/) override { Raise(); }
+    void wheelEvent(QWheelEvent* /*Event*/) override { Raise(); }
+};
+
+struct Raised
+{
+    const char* Case;
+    std::function<void(QWidget* Widget)> Deliver; // a real event to the widget
+    std::function<void()> Raise;
+    std::string Shown;
+};
+
+void PrintTo(const Raised& R, std::ostream* Out)
+{
+    *Out << R.Case;
+}
+
+class EventEdge : public Form1Test, public testing::WithParamInterface<Raised>
+{
+};
+
+TEST_P(EventEdge, ShowsWhatTheHandlingOfAnEventRaisesAndGoesOn)
+{
+    TFailingWidget widget;
+    widget.Raise = GetParam().Raise;
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.setFocus();
+    GetParam().Deliver(&widget);
+    EXPECT_EQ(Recorder().Shown, std::vector<std::string>{GetParam().Shown});
+
+    // The next events are delivered as ever.
+    widget.hide();
+    Recorder().Shown.clear();
+    TypeInto(Form->Edit1, "after");
+    Click(Form->BitBtn1);
+    EXPECT_TRUE(Recorder().Shown.empty());
+    EXPECT_EQ(Form->Memo2->Lines->Strings(0), "L1:after");
+}
+
+const char* const NotEnoughMemory = "There is not enough memory for the value";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventEdge,
+    testing::Values(Raised{"APasteOutOfMemory", [](QWidget* W) { QTest::keyClick(W, Qt::Key_V, Qt::ControlModifier); },
+                           [] { throw std::bad_alloc(); }, NotEnoughMemory},
+                    Raised{"AClickOutOfMemory", [](QWidget* W) { QTest::mouseClick(W, Qt::LeftButton); },
+                           [] { throw std::bad_alloc(); }, NotEnoughMemory},
+                    Raised{"AWheelTurnOutOfMemory",
+                           [](QWidget* W) {
+                               QWheelEvent wheel(QPointF(5, 5), W->mapToGlobal(QPointF(5, 5)), {}, {0, 120},
+                                                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                               QApplication::sendEvent(W, &wheel);
+                           },
+                           [] { throw std::bad_alloc(); }, NotEnoughMemory},
+                    Raised{"AnExceptionOfTheLibrary", [](QWidget* W) { QTest::keyClick(W, Qt::Key_A); },
+                           [] { throw Exception("the library's message"); }, "the library's message"},
+                    Raised{"AStandardException", [](QWidget* W) { QTest::keyClick(W, Qt::Key_A); },
+                           [] { throw std::runtime_error("what it says"); }, "what it says"},
+                    Raised{"SomethingElse", [](QWidget* W) { QTest::keyClick(W, Qt::Key_A); }, [] { throw 42; }, ""}),
+    CaseName());
 
 } // namespace

@@ -181,6 +181,13 @@
     </message>
 </context>
 <context>
+    <name>Forms</name>
+    <message>
+        <source>There is not enough memory for the value</source>
+        <translation>Für den Wert ist nicht genug Speicher frei</translation>
+    </message>
+</context>
+<context>
     <name>Platforms</name>
     <message>
         <source>the X11 display &quot;%1&quot; has no screen %2</source>

@@ -181,6 +181,13 @@
     </message>
 </context>
 <context>
+    <name>Forms</name>
+    <message>
+        <source>There is not enough memory for the value</source>
+        <translation>記憶體不足，無法容納這個值</translation>
+    </message>
+</context>
+<context>
     <name>Platforms</name>
     <message>
         <source>the X11 display &quot;%1&quot; has no screen %2</source>
