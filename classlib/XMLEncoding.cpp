@@ -12,14 +12,17 @@
 #include <libxml/xmlstring.h>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// An iconv converter from UTF-8 to an encoding, closed with its owner.
+// An iconv converter between two encodings, from UTF-8 unless told otherwise;
+// closed with its owner.
 class TConverter
 {
 public:
-    explicit TConverter(const std::string& Encoding) : converter_(iconv_open(Encoding.c_str(), "UTF-8"))
+    explicit TConverter(const std::string& Encoding, const char* From = "UTF-8")
+        : converter_(iconv_open(Encoding.c_str(), From))
     {
         if (converter_ == Invalid())
             //: %1 names an encoding (Big5)
@@ -39,47 +42,60 @@ private:
     iconv_t converter_;
 };
 
-// Input taken by one call of the converter: the most, and the least after a
-// character that it could not convert. Big5 output is at most twice as long.
+// About the most input taken by one call of the converter, so that a
+// character that it cannot convert costs little (see Convert). Big5 output
+// is at most twice as long, UTF-8 from Big5 one and a half times.
 constexpr std::size_t ChunkSize = 512;
-constexpr std::size_t SmallChunkSize = 8;
+// ASCII runs at least this long are copied past the converter, where the
+// encoding keeps ASCII as it is; shorter ones, as between the words of
+// Chinese text, go through it with their neighbours, one call for all.
+constexpr std::size_t LeastCopiedRun = 16;
 
-// The length of the character at In when it goes around the converter as a
-// reference, else 0: the tag characters (U+E0000 to U+E007F), which glibc's
-// converters drop without a word; the C1 controls (U+0080 to U+009F) and the
-// private-use characters (U+E000 to U+F8FF), whose bytes Big5 tables do not
-// agree on.
-std::size_t DivertedLength(const char* In, const char* End)
+constexpr char32_t NoCharacter = 0xFFFFFFFF;
+
+// True for the characters that go around the converter as references: the
+// C1 controls (U+0080 to U+009F) and the private-use characters (U+E000 to
+// U+F8FF), whose bytes Big5 tables do not agree on; the tag characters
+// (U+E0000 to U+E007F), which glibc's converters drop without a word.
+bool IsDiverted(char32_t CodePoint)
 {
-    const auto byte = [&](std::ptrdiff_t I) { return I < End - In ? static_cast<unsigned char>(In[I]) : 0U; };
-    if (byte(0) == 0xF3 && byte(1) == 0xA0 && (byte(2) == 0x80 || byte(2) == 0x81))
-        return 4;
-    if (byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F)
-        return 2;
-    if (byte(0) == 0xEE || (byte(0) == 0xEF && byte(1) >= 0x80 && byte(1) <= 0xA3))
-        return 3;
-    return 0;
+    return (CodePoint >= 0x80 && CodePoint <= 0x9F) || (CodePoint >= 0xE000 && CodePoint <= 0xF8FF) ||
+           (CodePoint >= 0xE0000 && CodePoint <= 0xE007F);
 }
 
-// The length of the next chunk of at most Size bytes of UTF-8 text from In,
-// ending at a character boundary and before any character that goes around
-// the converter.
-std::size_t ChunkLength(const char* In, const char* End, std::size_t Size)
+// The number of ASCII bytes at the start of Text. Blocks are tested without
+// an early exit first, a loop that the compiler vectorises.
+std::size_t AsciiLength(std::string_view Text)
 {
-    const char* cut = In + std::min<std::size_t>(Size, static_cast<std::size_t>(End - In));
-    while (cut != End && cut > In + 1 && (static_cast<unsigned char>(*cut) & 0xC0) == 0x80)
-        --cut;
-    for (const char* at = In; at < cut; ++at)
-        if (DivertedLength(at, End) != 0)
-            return static_cast<std::size_t>(at - In);
-    return static_cast<std::size_t>(cut - In);
+    constexpr std::size_t BlockLength = 32;
+    std::size_t at = 0;
+    for (; at + BlockLength <= Text.size(); at += BlockLength)
+    {
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < BlockLength; ++i)
+            any |= static_cast<unsigned char>(Text[at + i]);
+        if ((any & 0x80) != 0)
+            break;
+    }
+    while (at < Text.size() && (static_cast<unsigned char>(Text[at]) & 0x80) == 0)
+        ++at;
+    return at;
 }
 
-std::string CharacterReference(int CodePoint)
+// The code point and the length of the character that starts Text, whose
+// first byte is not ASCII; NoCharacter and 1 for bytes of no well-formed
+// shape, which are left for the converter to refuse.
+std::pair<char32_t, std::size_t> NonAsciiCharacter(std::string_view Text)
 {
-    char reference[16];
-    std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(CodePoint));
-    return reference;
+    const auto byte = [&](std::size_t I) { return I < Text.size() ? static_cast<unsigned char>(Text[I]) : 0U; };
+    const auto continues = [&](std::size_t I) { return (byte(I) & 0xC0) == 0x80; };
+    if (byte(0) >= 0xC2 && byte(0) <= 0xDF && continues(1))
+        return {((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F), 2};
+    if (byte(0) >= 0xE0 && byte(0) <= 0xEF && continues(1) && continues(2))
+        return {((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F), 3};
+    if (byte(0) >= 0xF0 && byte(0) <= 0xF4 && continues(1) && continues(2) && continues(3))
+        return {((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F), 4};
+    return {NoCharacter, 1};
 }
 
 Exception NotUtf8(const std::string& Encoding)
@@ -89,76 +105,241 @@ Exception NotUtf8(const std::string& Encoding)
         QCoreApplication::translate("XMLEncoding", "Cannot convert text to %1: it is not valid UTF-8"), {Encoding}));
 }
 
-// Appends a reference to the character at In, of at most Length bytes, and
-// returns its length; raises for bytes that are not a character.
-std::size_t AppendReference(std::string& Encoded, const char* In, std::ptrdiff_t Length, const std::string& Encoding)
+// True when Converter writes every ASCII character as its own byte, as Big5
+// and the other encodings built on ASCII do.
+bool KeepsAscii(iconv_t Converter)
 {
-    int length = static_cast<int>(std::min<std::ptrdiff_t>(Length, 4));
-    const int codePoint = xmlGetUTF8Char(reinterpret_cast<const xmlChar*>(In), &length);
-    if (codePoint < 0)
-        throw NotUtf8(Encoding);
-    Encoded += CharacterReference(codePoint);
-    return static_cast<std::size_t>(length);
+    std::array<char, 128> ascii{};
+    for (std::size_t i = 0; i < ascii.size(); ++i)
+        ascii[i] = static_cast<char>(i);
+    std::array<char, 4 * ascii.size()> written{};
+    char* in = ascii.data();
+    std::size_t inLeft = ascii.size();
+    char* out = written.data();
+    std::size_t outLeft = written.size();
+    const bool converted = iconv(Converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+    iconv(Converter, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+    return converted && out - written.data() == static_cast<std::ptrdiff_t>(ascii.size()) &&
+           std::equal(ascii.begin(), ascii.end(), written.begin());
 }
+
+// Writes UTF-8 text in an encoding; a character that goes around the
+// converter, or that the encoding lacks, becomes a reference. The characters
+// that the encoding turns out to lack are remembered, so that the converter
+// is asked about each once, not at every occurrence.
+class TXmlTextEncoder
+{
+public:
+    TXmlTextEncoder(const std::string& Encoding, std::size_t Size)
+        : converter_(Encoding), encoding_(Encoding), keepsAscii_(KeepsAscii(converter_))
+    {
+        encoded_.reserve(Size);
+    }
+
+    void Write(std::string_view Text)
+    {
+        while (!Text.empty())
+        {
+            if (const std::size_t length = ConvertibleLength(Text); length > 0)
+            {
+                Text.remove_prefix(Convert(Text.substr(0, length)));
+                continue;
+            }
+            // A run of ASCII that stays as it is, or a character that goes around the converter.
+            if ((static_cast<unsigned char>(Text[0]) & 0x80) == 0)
+            {
+                const std::size_t run = AsciiLength(Text);
+                encoded_.append(Text.substr(0, run));
+                Text.remove_prefix(run);
+                continue;
+            }
+            const auto [codePoint, length] = NonAsciiCharacter(Text);
+            AppendReference(codePoint);
+            Text.remove_prefix(length);
+        }
+    }
+
+    std::string Take() { return std::move(encoded_); }
+
+private:
+    bool Lacks(char32_t CodePoint) const { return !lacking_.empty() && lacking_[CodePoint]; }
+
+    // The length of the text at the start of Text for the converter: about
+    // ChunkSize bytes at most, ending where a character ends, before an
+    // ASCII run that is copied and before a character that goes around the
+    // converter or that the encoding is known to lack.
+    std::size_t ConvertibleLength(std::string_view Text) const
+    {
+        std::size_t at = 0;
+        while (at < Text.size() && at < ChunkSize)
+        {
+            if ((static_cast<unsigned char>(Text[at]) & 0x80) == 0)
+            {
+                const std::size_t run = AsciiLength(Text.substr(at, ChunkSize));
+                if (keepsAscii_ && run >= LeastCopiedRun)
+                    break;
+                at += run;
+                continue;
+            }
+            const auto [codePoint, length] = NonAsciiCharacter(Text.substr(at));
+            if (codePoint != NoCharacter && (IsDiverted(codePoint) || Lacks(codePoint)))
+                break;
+            at += length;
+        }
+        return at;
+    }
+
+    void AppendReference(char32_t CodePoint)
+    {
+        constexpr const char* Digits = "0123456789ABCDEF";
+        char reference[12] = {'&', '#', 'x'};
+        std::size_t length = 3;
+        int shift = 20;
+        while (shift > 0 && (CodePoint >> shift) == 0)
+            shift -= 4;
+        for (; shift >= 0; shift -= 4)
+            reference[length++] = Digits[(CodePoint >> shift) & 0xF];
+        reference[length++] = ';';
+        encoded_.append(reference, length);
+    }
+
+    // Text through the converter; returns the length written. At a character
+    // that the encoding lacks, which is remembered and written as a reference,
+    // it stops, so that the rest is looked at again: glibc's converter goes
+    // back over its whole input after such a character to find where it stopped.
+    std::size_t Convert(std::string_view Text)
+    {
+        // iconv takes its input through a pointer to non-const; it never writes there.
+        char* in = const_cast<char*>(Text.data());
+        std::size_t inLeft = Text.size();
+        std::array<char, 4 * ChunkSize> buffer{};
+        int error = E2BIG;
+        while (error == E2BIG) // a wide encoding filled the buffer, and the rest goes on in the next round
+        {
+            char* out = buffer.data();
+            std::size_t outLeft = buffer.size();
+            const std::size_t result = iconv(converter_, &in, &inLeft, &out, &outLeft);
+            error = errno;
+            encoded_.append(buffer.data(), static_cast<std::size_t>(out - buffer.data()));
+            if (result != static_cast<std::size_t>(-1))
+                return Text.size();
+        }
+        int length = static_cast<int>(std::min<std::size_t>(inLeft, 4));
+        const int codePoint = xmlGetUTF8Char(reinterpret_cast<const xmlChar*>(in), &length);
+        if (error != EILSEQ || codePoint < 0)
+            throw NotUtf8(encoding_);
+        if (lacking_.empty())
+            lacking_.resize(0x110000);
+        lacking_[static_cast<std::size_t>(codePoint)] = true;
+        AppendReference(static_cast<char32_t>(codePoint));
+        return Text.size() - inLeft + static_cast<std::size_t>(length);
+    }
+
+    const TConverter converter_;
+    const std::string& encoding_;
+    const bool keepsAscii_;
+    std::string encoded_;
+    std::vector<bool> lacking_; // by code point, once the encoding lacks one
+};
 
 } // namespace
 
 std::string EncodeXmlText(std::string_view Text, const std::string& Encoding)
 {
-    const TConverter converter(Encoding);
-    std::string encoded;
-    encoded.reserve(Text.size());
+    TXmlTextEncoder encoder(Encoding, Text.size());
+    encoder.Write(Text);
+    return encoder.Take();
+}
+
+// --- Big5 to UTF-8 -------------------------------------------------------------
+
+namespace {
+
+// The length of the Big5 text at the start of Bytes that goes through the
+// converter, from about Most bytes on cut where a character ends: its
+// double-byte characters, each lead byte (0x81 and above) taking the byte
+// after it along whatever it is, and the short ASCII runs between them; it
+// ends before an ASCII run of LeastCopiedRun bytes, which is copied.
+std::size_t ConvertedLength(std::string_view Bytes, std::size_t Most)
+{
+    std::size_t at = 0;
+    while (at < Bytes.size() && at < Most)
+    {
+        if ((static_cast<unsigned char>(Bytes[at]) & 0x80) != 0)
+        {
+            at += 2;
+            continue;
+        }
+        const std::size_t ascii = AsciiLength(Bytes.substr(at));
+        if (ascii >= LeastCopiedRun)
+            break;
+        at += ascii;
+    }
+    return std::min(at, Bytes.size());
+}
+
+} // namespace
+
+std::optional<std::string> Big5ToUtf8(std::string_view Bytes)
+{
+    const TConverter converter("UTF-8", "BIG5");
+    std::string text;
+    text.reserve(Bytes.size());
+    std::array<char, 3 * ChunkSize> buffer{};
     // iconv takes its input through a pointer to non-const; it never writes there.
-    char* in = const_cast<char*>(Text.data());
-    char* const end = in + Text.size();
-    char buffer[2 * ChunkSize];
-    // After a character that it cannot convert, glibc's converter goes back
-    // over its whole input to find where it stopped, so the input goes in
-    // chunks, small ones while such characters come.
-    std::size_t chunk = ChunkSize;
+    char* in = const_cast<char*>(Bytes.data());
+    char* const end = in + Bytes.size();
     while (in != end)
     {
-        if (DivertedLength(in, end) != 0)
+        const std::string_view rest(in, static_cast<std::size_t>(end - in));
+        if (const std::size_t ascii = AsciiLength(rest); ascii >= LeastCopiedRun || ascii == rest.size())
         {
-            in += AppendReference(encoded, in, end - in, Encoding);
+            text.append(rest.substr(0, ascii));
+            in += ascii;
             continue;
         }
-        std::size_t inLeft = ChunkLength(in, end, chunk);
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
-        encoded.append(buffer, static_cast<std::size_t>(out - buffer));
-        if (result != static_cast<std::size_t>(-1))
-        {
-            chunk = std::min(chunk * 2, ChunkSize);
-            continue;
-        }
-        if (error == E2BIG)
-            continue; // a wide encoding filled the buffer; the rest goes on in the next round
-        chunk = SmallChunkSize;
-        // The converter stopped at a character that the encoding lacks.
-        if (error != EILSEQ)
-            throw NotUtf8(Encoding);
-        in += AppendReference(encoded, in, end - in, Encoding);
+        // About ChunkSize bytes into a buffer that takes three bytes of UTF-8 for each two of Big5.
+        std::size_t inLeft = ConvertedLength(rest, ChunkSize);
+        char* out = buffer.data();
+        std::size_t outLeft = buffer.size();
+        if (iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1))
+            return std::nullopt;
+        text.append(buffer.data(), static_cast<std::size_t>(out - buffer.data()));
     }
-    return encoded;
+    return text;
 }
 
 // --- Character data -------------------------------------------------------------
 
 namespace {
 
-// The bytes that need a closer look in character data: markup, the controls,
-// and the lead bytes of U+2028 and U+2029, of the surrogates and of U+FFFE and U+FFFF.
-constexpr std::array<bool, 256> CloserLook = [] {
-    std::array<bool, 256> look{};
-    for (unsigned byte = 0; byte < 0x20; ++byte)
-        look[byte] = true;
-    for (const unsigned char byte : {'&', '<', '>', '\xE2', '\xED', '\xEF'})
-        look[byte] = true;
-    return look;
-}();
+// True for a byte that needs a closer look in character data: markup, the
+// controls, and the lead bytes of U+2028 and U+2029, of the surrogates and of
+// U+FFFE and U+FFFF.
+constexpr bool NeedsLook(unsigned char Byte)
+{
+    return (Byte < 0x20) | (Byte == '&') | (Byte == '<') | (Byte == '>') | (Byte == 0xE2) | (Byte == 0xED) |
+           (Byte == 0xEF);
+}
+
+// The number of bytes at the start of Text that stand for themselves. Blocks
+// are tested without an early exit first, a loop that the compiler vectorises.
+std::size_t PlainLength(std::string_view Text)
+{
+    constexpr std::size_t BlockLength = 32;
+    std::size_t at = 0;
+    for (; at + BlockLength <= Text.size(); at += BlockLength)
+    {
+        bool any = false;
+        for (std::size_t i = 0; i < BlockLength; ++i)
+            any |= NeedsLook(static_cast<unsigned char>(Text[at + i]));
+        if (any)
+            break;
+    }
+    while (at < Text.size() && !NeedsLook(static_cast<unsigned char>(Text[at])))
+        ++at;
+    return at;
+}
 
 // The code point of the character at the start of Text when XML cannot hold
 // it; none for any other character. An unpaired surrogate comes in the
@@ -211,8 +392,9 @@ std::string XmlCharacterData(std::string_view Text, const std::string& Field, co
     std::size_t plain = 0; // the start of the bytes that stand for themselves, not yet copied
     for (std::size_t i = 0; i < Text.size(); ++i)
     {
-        if (!CloserLook[static_cast<unsigned char>(Text[i])])
-            continue;
+        i += PlainLength(Text.substr(i));
+        if (i == Text.size())
+            break;
         const std::string_view rest = Text.substr(i);
         if (const std::optional<char32_t> unstorable = Unstorable(rest))
             //: %1 is a field's name (Edit1), %2 the label that names it to the user, %3 a character's code (U+0001)

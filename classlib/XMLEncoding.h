@@ -2,6 +2,7 @@
 // document declares.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,3 +26,7 @@ std::string XmlCharacterData(std::string_view Text, const std::string& Field, co
 // Raises an Exception for an encoding without a converter and for text that
 // is not valid UTF-8.
 std::string EncodeXmlText(std::string_view Text, const std::string& Encoding);
+
+// Big5 bytes as UTF-8, converted in one pass by the converter that libxml2
+// uses for Big5 (glibc's iconv); nothing when Bytes are not valid Big5.
+std::optional<std::string> Big5ToUtf8(std::string_view Bytes);

@@ -117,6 +117,18 @@ TEST(EncodeXmlText, WritesOtherCharactersAsHexadecimalReferences)
     EXPECT_EQ(EncodeXmlText("a\xC3\xA9z", "Big5"), "a&#xE9;z");
     EXPECT_EQ(EncodeXmlText("\xF0\x9F\x98\x80", "Big5"), "&#x1F600;");
     EXPECT_EQ(EncodeXmlText("a\xF3\xA0\x80\x81", "Big5"), "a&#xE0001;") << "a tag character";
+    const std::string run(20, 'w');
+    EXPECT_EQ(EncodeXmlText("\xC3\xA9\xE4\xB8\xAD\xC3\xA9" + run + "\xE4\xB8\xAD\xC3\xA9\xC3\xA8\xE4\xB8\xAD", "Big5"),
+              "&#xE9;\xA4\xA4&#xE9;" + run + "\xA4\xA4&#xE9;&#xE8;\xA4\xA4")
+        << "Big5 characters between those that it lacks, again and again";
+}
+
+TEST(EncodeXmlText, WritesAsciiAsItStandsBetweenOtherCharacters)
+{
+    const std::string run(40, 'w');
+    EXPECT_EQ(EncodeXmlText("\xE4\xB8\xAD a \xE4\xB8\xAD" + run + "\xE4\xB8\xAD" + run, "Big5"),
+              "\xA4\xA4 a \xA4\xA4" + run + "\xA4\xA4" + run);
+    EXPECT_EQ(EncodeXmlText(run + "\xC3\xA9" + run, "Big5"), run + "&#xE9;" + run);
 }
 
 struct Diverted
@@ -186,6 +198,30 @@ TEST(EncodeXmlText, RejectsUnknownEncodingsAndInvalidText)
 {
     EXPECT_THROW(EncodeXmlText("x", "no-such-encoding"), Exception);
     EXPECT_THROW(EncodeXmlText("\xFF", "Big5"), Exception);
+}
+
+// Big5 read back in one pass. A lead byte takes the byte after it along, also
+// one in the ASCII range, wherever the converter's input is cut; bytes that
+// are no Big5 give nothing, so that libxml2 reads them itself.
+TEST(Big5ToUtf8, DecodesEveryRunWhereverTheInputIsCut)
+{
+    const std::string ascii(40, 'w');
+    EXPECT_EQ(Big5ToUtf8(ascii), ascii);
+    EXPECT_EQ(Big5ToUtf8("\xA4\x40 \xA4\x7E" + ascii + "\xA1\x40"),
+              "\xE4\xB8\x80 \xE6\x89\x8D" + ascii + "\xE3\x80\x80");
+    for (const std::size_t lead : {0, 1, 2, 3})
+    {
+        std::string big5(lead, 'a');
+        std::string utf8(lead, 'a');
+        for (int i = 0; i < 700; ++i)
+        {
+            big5 += "\xA4\x40";
+            utf8 += "\xE4\xB8\x80";
+        }
+        EXPECT_EQ(Big5ToUtf8(big5), utf8) << lead << " ASCII bytes before the characters";
+    }
+    EXPECT_EQ(Big5ToUtf8("a\xFF\xFF" + ascii), std::nullopt);
+    EXPECT_EQ(Big5ToUtf8(ascii + "\xA4"), std::nullopt) << "a lead byte without the byte after it";
 }
 
 // Conversions between 8-bit and wide text keep every code unit.

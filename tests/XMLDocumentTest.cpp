@@ -2,6 +2,13 @@
 #include "Support.h"
 
 #include "classlib/XMLDoc.h"
+#include "classlib/XMLEncoding.h"
+#include "classlib/XmlParsing.h"
+
+#include <QString>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 namespace {
 
@@ -69,6 +76,93 @@ TEST_F(XMLDocumentTest, DecodesTheDeclaredEncoding)
     Load("<?xml version=\"1.0\" encoding=\"Big5\"?><Data><L1>\xA4\xA4</L1></Data>");
     EXPECT_EQ(Listing(), std::vector<std::string>{"L1:\xE4\xB8\xAD"});
 }
+
+// What libxml2 itself makes of a document, decoding it by its declaration:
+// the text of the root element, or the fault as the component words it.
+std::string ReadByLibxml2(const std::string& Bytes, const std::string& Name)
+{
+    const TQuietIsolatedParsing isolated;
+    const TXmlPtr<xmlParserCtxt> context(xmlNewParserCtxt());
+    const TXmlPtr<xmlDoc> doc(xmlCtxtReadMemory(
+        context.get(), Bytes.data(), static_cast<int>(Bytes.size()), Name.c_str(), nullptr,
+        XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
+    if (!doc || context->wellFormed == 0 || xmlDocGetRootElement(doc.get()) == nullptr)
+    {
+        const xmlError* error = xmlCtxtGetLastError(context.get());
+        return Name + ", line " + std::to_string(error->line) + ": " + ErrorReason(error, "");
+    }
+    const TXmlPtr<xmlChar> content(xmlNodeGetContent(xmlDocGetRootElement(doc.get())));
+    return reinterpret_cast<const char*>(content.get());
+}
+
+// Every character that the Big5 writer can produce reads back as it was
+// written, by the component, which decodes Big5 itself, and by libxml2.
+TEST_F(XMLDocumentTest, EveryCharacterReadsBackTheSameBothWays)
+{
+    // Every character that XML can hold, all of the BMP and a sample of the
+    // other planes; markup and line breaks too, escaped as character data.
+    QString all;
+    for (char32_t c = 0x9; c <= 0x10FFFF; c += (c < 0x10000 || (c >= 0xE0000 && c < 0xE0080) ? 1 : 97))
+    {
+        const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+        if ((c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) && !surrogate && c != 0xFFFE && c != 0xFFFF)
+            all += QString::fromUcs4(&c, 1);
+    }
+    const std::string text = all.toStdString();
+    const std::string bytes = EncodeXmlText("<?xml version=\"1.0\" encoding=\"Big5\"?>\n<a>" +
+                                                XmlCharacterData(text, "Edit1", "Label1") + "</a>\n",
+                                            "Big5");
+    EXPECT_TRUE(ToSystemString(Load(bytes).GetDocumentElement()->GetText()) == text) << "read by the component";
+    EXPECT_TRUE(ReadByLibxml2(bytes, "doc.xml") == text) << "read by libxml2";
+}
+
+struct OddBig5
+{
+    const char* Case;
+    std::string Bytes;
+};
+
+void PrintTo(const OddBig5& Case, std::ostream* Out)
+{
+    *Out << Case.Case;
+}
+
+class Big5Document : public XMLDocumentTest, public testing::WithParamInterface<OddBig5>
+{
+};
+
+// A document that declares Big5, faulty or odd, is read as libxml2 reads it:
+// the same text, or the same fault with its reason and line, whether its
+// bytes are Big5 or not.
+TEST_P(Big5Document, IsReadAsLibxml2ReadsIt)
+{
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"Big5\"?>\n" + GetParam().Bytes;
+    std::string read;
+    try
+    {
+        read = ToSystemString(Load(bytes).GetDocumentElement()->GetText());
+    }
+    catch (const Exception& E)
+    {
+        read = E.Message();
+        EXPECT_FALSE(document.GetActive());
+    }
+    EXPECT_EQ(read, ReadByLibxml2(bytes, "doc.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Big5Document,
+                         testing::Values(OddBig5{"MismatchedTag", "<Data>\n<L1>\xA4\xA4</L2>\n</Data>\n"},
+                                         OddBig5{"Unclosed", "<Data>\n<L1>\xA4\xA4\xA4\xE5</L1>\n"},
+                                         OddBig5{"UndefinedEntity", "<Data>\n\n<L1>&nope;</L1>\n</Data>\n"},
+                                         OddBig5{"ReferenceToNoCharacter", "<Data>\n<L1>\xA4\xA4&#x1;</L1>\n</Data>\n"},
+                                         OddBig5{"ByteThatIsNoBig5", "<Data>\n<L1>a\xFF\xFF"
+                                                                     "b</L1>\n</Data>\n"},
+                                         OddBig5{"LeadByteAtTheEnd", "<L1>\xA4\xA4</L1>\xA4"},
+                                         OddBig5{"LineBreaksOfEveryKind", "<L1>a\r\n\xA4\xA4\rb\n</L1>"},
+                                         OddBig5{"TrailBytesInTheAsciiRange",
+                                                 "<L1>\xA4\x40\xA4\x7E" + std::string(40, 'w') + "\xA4\x40</L1>"},
+                                         OddBig5{"TextAfterTheRoot", "<Data/>\n\n\n<More/>\n"}),
+                         CaseName());
 
 TEST_F(XMLDocumentTest, SettingTheFileNameWhileActiveLoadsThatFile)
 {
