@@ -13,15 +13,22 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <new>
 
 // --- TForm ------------------------------------------------------------------
@@ -269,6 +276,71 @@ public:
     }
 };
 
+// The write end of the pipe that a signal asking the program to close writes
+// to; -1 while no such request is awaited.
+int closeRequests = -1;
+
+// Takes the signal as a request to close. Only what is safe in a signal
+// handler: one byte into the pipe, errno kept for the code it interrupted.
+void RequestClose(int /*Signal*/)
+{
+    const int error = errno;
+    const char request = 0;
+    [[maybe_unused]] const ssize_t written = ::write(closeRequests, &request, 1);
+    errno = error;
+}
+
+// While it lives, SIGTERM (the end of a session, say) and SIGINT (Ctrl+C in
+// a terminal) ask the program to close, as the user would close its window.
+// The event loop reads the request once the event at hand is handled: a
+// click under way finishes its work with the scratch file, removing it, and
+// the windows are closed then, message boxes with them.
+class TCloseOnSignal
+{
+public:
+    TCloseOnSignal()
+    {
+        if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+            return; // the signals keep their usual effect
+        closeRequests = pipe_[1];
+        notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            char requests[64];
+            while (::read(pipe_[0], requests, sizeof requests) > 0)
+                ;
+            QApplication::closeAllWindows();
+        });
+        struct sigaction action
+        {
+        };
+        action.sa_handler = RequestClose;
+        // The interrupted calls go on as if no signal had come.
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(Signals); ++i)
+            ::sigaction(Signals[i], &action, &previous_[i]);
+    }
+    TCloseOnSignal(const TCloseOnSignal&) = delete;
+    TCloseOnSignal& operator=(const TCloseOnSignal&) = delete;
+    ~TCloseOnSignal()
+    {
+        if (notifier_ == nullptr)
+            return;
+        for (std::size_t i = 0; i < std::size(Signals); ++i)
+            ::sigaction(Signals[i], &previous_[i], nullptr);
+        closeRequests = -1;
+        notifier_.reset();
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+    }
+
+private:
+    static constexpr int Signals[] = {SIGTERM, SIGINT};
+    int pipe_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+    struct sigaction previous_[std::size(Signals)] = {};
+};
+
 // The toolkit lives from Initialize to the end of Run. It must go while main
 // is still running: the toolkit's own statics, some of them made only as
 // needed, are gone once main has returned. A process that ends without
@@ -375,6 +447,9 @@ void TApplication::Initialize()
     QGuiApplication::setDesktopFileName(QString::fromStdString(Settings.DesktopFileName));
     QApplication::setWindowIcon(MainIcon());
     InstallTranslations(toolkit);
+    // A write past the file-size limit (ulimit -f) is to fail, and be
+    // reported as any failed write, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 TForm* TApplication::CreateForm(const TFormClass& InstanceClass)
@@ -390,7 +465,10 @@ void TApplication::Run()
     if (mainForm_ == nullptr)
         return;
     mainForm_->Show();
-    QApplication::exec();
+    {
+        const TCloseOnSignal closing;
+        QApplication::exec();
+    }
 
     // The application has ended: the forms and their widgets go, then the toolkit.
     DestroyComponents();

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -195,15 +194,12 @@ TFileSizeLimit::TFileSizeLimit(rlim_t Bytes)
 {
     ::getrlimit(RLIMIT_FSIZE, &previous_);
     const rlimit limit{Bytes, previous_.rlim_max};
-    // The write is to fail with EFBIG, not to end the process with SIGXFSZ.
-    signal_ = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 TFileSizeLimit::~TFileSizeLimit()
 {
     ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, signal_);
 }
 
 namespace {

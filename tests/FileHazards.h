@@ -78,7 +78,8 @@ private:
 };
 
 // Lets the process write no file larger than Bytes while it lives: a write
-// past that fails, as on a full disk.
+// past that fails, as on a full disk, since the application object has the
+// signal that would end the process (SIGXFSZ) ignored.
 class TFileSizeLimit
 {
 public:
@@ -89,7 +90,6 @@ public:
 
 private:
     rlimit previous_{};
-    void (*signal_)(int);
 };
 
 // While it lives, the process acts as a user to whom file permissions apply,

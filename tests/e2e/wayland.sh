@@ -61,5 +61,6 @@ set +e
 wait "$APP"
 status=$?
 set -e
-[ "$status" -eq 143 ] || fail "exit status $status after SIGTERM, not 143"
-echo "passed: ended on SIGTERM"
+# SIGTERM asks the program to close, as at the end of a session.
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM, not 0 as after a close"
+echo "passed: closed on SIGTERM"
