@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +178,19 @@ std::string RefusalReason(const std::string& Name)
     return Reason(QT_TRANSLATE_NOOP("Files", "it is a device"));
 }
 
+// True when the directory that Name is in takes new files but lets none be
+// removed or renamed (append-only): every file made there would stay, and
+// the system would say so only once a file is there. False where the file
+// system keeps no such flag.
+bool IsAppendOnlyDirectoryOf(const std::string& Name)
+{
+    const std::size_t slash = Name.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : Name.substr(0, slash + 1);
+    const TFileDescriptor file(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    int flags = 0;
+    return file.Get() >= 0 && ::ioctl(file.Get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+}
+
 // The bytes kept of Written, once the open File has been read to its end and
 // found to hold just those; raises otherwise. Read in pieces, so that no
 // second copy of the file is held, and never past one byte more than written.
@@ -257,6 +272,9 @@ void SaveToFile(const std::string& Name, std::string Bytes)
     const std::string fullName = FullName(Name);
     if (const std::string reason = RefusalReason(Name); !reason.empty())
         RaiseCannotWrite(fullName, reason);
+    if (IsAppendOnlyDirectoryOf(Name))
+        RaiseCannotWrite(fullName, Reason(QT_TRANSLATE_NOOP(
+                                       "Files", "no file can be removed from the directory (it is append-only)")));
     // Creating the file shows that the directory can be written to, so the
     // name can be removed again; until it is placed, nothing else has changed.
     TNewFile file(Name);
@@ -268,7 +286,6 @@ void SaveToFile(const std::string& Name, std::string Bytes)
     int error = WriteAll(file.Descriptor(), Bytes);
     if (error == 0)
         error = file.Place(Name);
-    // After the placing, which moves the file's change time.
     if (error == 0 && ::fstat(file.Descriptor(), &status) != 0)
         error = errno;
     if (error != 0)

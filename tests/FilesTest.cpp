@@ -8,6 +8,9 @@
 #include "classlib/Files.h"
 #include "classlib/XMLDoc.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +138,49 @@ TEST_F(SaveToFileTest, ASavedFileThatCannotBeRemovedIsReportedAndStaysKnown)
     EXPECT_EQ(ReadFileBytes("DataXML.xml"), Record);
     EXPECT_EQ(RaisedMessage([] { DeleteSavedFile("DataXML.xml"); }), "no exception");
     EXPECT_EQ(Entries(Directory), std::set<std::string>{});
+}
+
+// Sets the append-only flag of Directory while it lives, where the file system and the user's rights allow.
+class TAppendOnly
+{
+public:
+    explicit TAppendOnly(const fs::path& Directory)
+        : directory_(::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        Set =
+            directory_ >= 0 && ::ioctl(directory_, FS_IOC_GETFLAGS, &flags_) == 0 && ChangeFlags(flags_ | FS_APPEND_FL);
+    }
+    ~TAppendOnly()
+    {
+        if (Set)
+            ChangeFlags(flags_);
+        if (directory_ >= 0)
+            ::close(directory_);
+    }
+    TAppendOnly(const TAppendOnly&) = delete;
+    TAppendOnly& operator=(const TAppendOnly&) = delete;
+
+    bool Set = false;
+
+private:
+    bool ChangeFlags(int Flags) { return ::ioctl(directory_, FS_IOC_SETFLAGS, &Flags) == 0; }
+
+    int directory_;
+    int flags_ = 0;
+};
+
+// Files can be made in such a directory, but neither renamed nor removed.
+TEST_F(SaveToFileTest, AnAppendOnlyDirectoryIsRefusedBeforeAFileIsMade)
+{
+    WriteFileBytes("DataXML.xml", "the user's data");
+    const TAppendOnly appendOnly(Directory);
+    if (!appendOnly.Set)
+        GTEST_SKIP() << "the directory cannot be made append-only here";
+    EXPECT_EQ(RaisedMessage([] { SaveToFile("DataXML.xml", Record); }),
+              "Cannot write " + (Directory / "DataXML.xml").string() +
+                  ": no file can be removed from the directory (it is append-only)");
+    EXPECT_EQ(Entries(Directory), std::set<std::string>{"DataXML.xml"}) << "no temporary file is left";
+    EXPECT_EQ(ReadFileBytes("DataXML.xml"), "the user's data");
 }
 
 struct Intruder

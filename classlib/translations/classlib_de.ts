@@ -63,6 +63,10 @@
         <translation>Es ist ein symbolischer Link</translation>
     </message>
     <message>
+        <source>no file can be removed from the directory (it is append-only)</source>
+        <translation>Aus dem Verzeichnis lässt sich keine Datei entfernen (es erlaubt nur Hinzufügen)</translation>
+    </message>
+    <message>
         <source>it is a named pipe</source>
         <translation>Es ist eine benannte Pipe</translation>
     </message>

@@ -63,6 +63,10 @@
         <translation>它是符號連結</translation>
     </message>
     <message>
+        <source>no file can be removed from the directory (it is append-only)</source>
+        <translation>無法從此目錄移除檔案（此目錄僅允許附加）</translation>
+    </message>
+    <message>
         <source>it is a named pipe</source>
         <translation>它是具名管道</translation>
     </message>
