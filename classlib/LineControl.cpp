@@ -1,9 +1,16 @@
 #include "classlib/LineControl.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QTextBoundaryFinder>
 
 namespace {
+
+// The undo history's bound: so many times the length of the longest text the
+// edit has held since it was last set, in characters, and never less than the floor.
+constexpr qsizetype UndoTextMultiple = 4;
+constexpr qsizetype UndoFloor = 1 << 20;
 
 // Characters a window of the text reaches on either side of a position, at
 // first; the reach doubles until what is looked for is not at its edge.
@@ -42,7 +49,10 @@ StrongCharacter FirstStrong(QStringView Text)
 
 void TLineControl::setText(const QString& Text)
 {
+    // As QWidgetLineControl::internalSetText: the selection goes, the cursor
+    // is told of, and then the new text as a whole.
     observer_.textAboutToChange(0, text_.size(), Text.size());
+    const bool hadSelection = hasSelectedText();
     const QString old = text_;
     text_ = Text;
     const StrongCharacter strong = FirstStrong(text_);
@@ -50,8 +60,11 @@ void TLineControl::setText(const QString& Text)
     rightToLeft_ = strong.RightToLeft;
     cursor_ = anchor_ = text_.size();
     history_.clear();
+    historySize_ = 0;
+    longest_ = text_.size();
     done_ = 0;
     mergeable_ = false;
+    finish(hadSelection);
     observer_.textReplaced(old);
 }
 
@@ -62,26 +75,48 @@ QString TLineControl::selectedText() const
 
 void TLineControl::moveCursor(qsizetype Position, bool Mark)
 {
-    const bool hadSelection = hasSelectedText();
+    commitPreedit();
+    moveTo(std::clamp<qsizetype>(Position, 0, text_.size()), Mark);
+}
+
+void TLineControl::moveTo(qsizetype Position, bool Mark)
+{
+    // A move that marks tells of the selection even where it stays (QWidgetLineControl::moveCursor).
+    const bool selectionChanged = Mark || hasSelectedText();
     cursor_ = Position;
     if (!Mark)
         anchor_ = Position;
     mergeable_ = false;
-    observer_.cursorChanged(true);
-    if (hadSelection || hasSelectedText())
-        observer_.selectionChanged();
+    finish(selectionChanged);
 }
 
 void TLineControl::setSelection(qsizetype Anchor, qsizetype Cursor)
 {
-    anchor_ = std::clamp<qsizetype>(Anchor, 0, text_.size());
-    moveCursor(std::clamp<qsizetype>(Cursor, 0, text_.size()), true);
+    commitPreedit();
+    select(std::clamp<qsizetype>(Anchor, 0, text_.size()), std::clamp<qsizetype>(Cursor, 0, text_.size()));
+}
+
+void TLineControl::select(qsizetype Anchor, qsizetype Cursor)
+{
+    const bool hadSelection = hasSelectedText();
+    anchor_ = Anchor;
+    cursor_ = Cursor;
+    mergeable_ = false;
+    finish(hadSelection || hasSelectedText());
 }
 
 void TLineControl::selectAll()
 {
-    moveCursor(0, false);
-    moveCursor(text_.size(), true);
+    commitPreedit();
+    select(0, text_.size());
+}
+
+void TLineControl::deselect()
+{
+    if (!hasSelectedText())
+        return;
+    anchor_ = cursor_;
+    finish(true);
 }
 
 void TLineControl::selectWordAt(qsizetype Position)
@@ -92,6 +127,17 @@ void TLineControl::selectWordAt(qsizetype Position)
         --end;
     moveCursor(start, false);
     moveCursor(end, true);
+}
+
+void TLineControl::finish(bool SelectionChanged)
+{
+    // As QWidgetLineControl::finishChange: the selection, then the cursor
+    // when it stands elsewhere than when it was last told of.
+    if (SelectionChanged)
+        observer_.selectionChanged();
+    const bool moved = cursor_ != reportedCursor_;
+    reportedCursor_ = cursor_;
+    observer_.cursorChanged(moved);
 }
 
 // --- Editing and the undo history -------------------------------------------
@@ -149,60 +195,118 @@ void TLineControl::edit(qsizetype Position, qsizetype Length, const QString& Tex
 {
     if (Length == 0 && Text.isEmpty())
         return;
-    record(Position, text_.mid(Position, Length), Text, Kind);
-    apply(Position, Length, Text);
-    mergeable_ = true;
+    // Whatever may fail for want of memory comes first, the change of the
+    // text last (Qt's strings keep their text when they cannot grow), so that
+    // a failure leaves the text, the cursor and the history as they were.
+    const QString removed = text_.mid(Position, Length);
+    Change step = nextStep(Position, removed, Text, Kind);
+    if (history_.capacity() <= done_)
+        history_.reserve(2 * done_ + 1);
+    const qsizetype end = Position + Text.size();
+    change(Position, removed, Text, end, end, [&] {
+        record(std::move(step));
+        mergeable_ = true;
+    });
 }
 
-void TLineControl::record(qsizetype Position, const QString& Removed, const QString& Inserted, Change::Kind Kind)
+TLineControl::Change TLineControl::nextStep(qsizetype Position, const QString& Removed, const QString& Inserted,
+                                            Change::Kind Kind) const
 {
-    history_.resize(done_);
-    // A run of typing, of Backspace or of Delete is one step, as is a paste of any length.
-    if (mergeable_ && !history_.empty() && history_.back().Type == Kind)
+    // A run of typing, of Backspace or of Delete is one step with the last, as is a paste of any length.
+    if (mergeable_ && done_ > 0 && done_ == history_.size() && history_.back().Type == Kind)
     {
-        Change& last = history_.back();
+        Change last = history_.back();
+        last.Merged = true;
         if (Kind == Change::Typing && Removed.isEmpty() && last.Position + last.Inserted.size() == Position)
-            return void(last.Inserted += Inserted);
+        {
+            last.Inserted += Inserted;
+            return last;
+        }
         if (Kind == Change::Backspace && Inserted.isEmpty() && Position + Removed.size() == last.Position)
         {
             last.Removed.prepend(Removed);
             last.Position = Position;
-            return;
+            return last;
         }
         if (Kind == Change::Delete && Inserted.isEmpty() && Position == last.Position)
-            return void(last.Removed += Removed);
+        {
+            last.Removed += Removed;
+            return last;
+        }
     }
-    history_.push_back({Kind, Position, Removed, Inserted, cursor_, anchor_});
+    return {Kind, Position, Removed, Inserted, cursor_, anchor_};
+}
+
+void TLineControl::record(Change&& Step) noexcept
+{
+    // Steps undone are gone once another is done; the new one joins the last or follows it.
+    while (history_.size() > done_)
+        forget(history_.end() - 1);
+    if (Step.Merged)
+        forget(history_.end() - 1);
+    Step.Merged = false;
+    historySize_ += Step.Removed.size() + Step.Inserted.size();
+    history_.push_back(std::move(Step));
     done_ = history_.size();
+    // The history holds a few times as much as the longest text it has seen,
+    // or a floor for short texts; the oldest steps go first. (A step holds at
+    // most twice the longest text, so the newest always stays.)
+    const qsizetype budget = std::max(UndoFloor, UndoTextMultiple * longest_);
+    qsizetype dropped = 0;
+    while (historySize_ > budget)
+    {
+        const Change& oldest = history_[dropped++];
+        historySize_ -= oldest.Removed.size() + oldest.Inserted.size();
+    }
+    history_.erase(history_.begin(), history_.begin() + dropped);
+    done_ -= dropped;
+}
+
+void TLineControl::forget(std::vector<Change>::iterator Step) noexcept
+{
+    historySize_ -= Step->Removed.size() + Step->Inserted.size();
+    history_.erase(Step);
 }
 
 void TLineControl::undo()
 {
     if (!isUndoAvailable())
         return;
-    const Change& change = history_[--done_];
-    apply(change.Position, change.Inserted.size(), change.Removed);
-    anchor_ = change.AnchorBefore;
-    moveCursor(change.CursorBefore, true);
+    const Change& last = history_[done_ - 1];
+    change(last.Position, last.Inserted, last.Removed, last.CursorBefore, last.AnchorBefore, [this] {
+        --done_;
+        mergeable_ = false;
+    });
 }
 
 void TLineControl::redo()
 {
     if (!isRedoAvailable())
         return;
-    const Change& change = history_[done_++];
-    apply(change.Position, change.Removed.size(), change.Inserted);
-    mergeable_ = false;
+    const Change& next = history_[done_];
+    const qsizetype end = next.Position + next.Inserted.size();
+    change(next.Position, next.Removed, next.Inserted, end, end, [this] {
+        ++done_;
+        mergeable_ = false;
+    });
 }
 
-void TLineControl::apply(qsizetype Position, qsizetype Length, const QString& Text)
+template <class Done>
+void TLineControl::change(qsizetype Position, const QString& Removed, const QString& Text, qsizetype Cursor,
+                          qsizetype Anchor, Done&& Changed)
 {
-    observer_.textAboutToChange(Position, Length, Text.size());
-    const QString removed = text_.mid(Position, Length);
-    text_.replace(Position, Length, Text);
-    updateDirection(Position, Length, Text.size());
-    cursor_ = anchor_ = Position + Text.size();
-    observer_.textChanged(Position, removed, Text);
+    const qsizetype length = Removed.size();
+    observer_.textAboutToChange(Position, length, Text.size());
+    const bool hadSelection = hasSelectedText();
+    text_.replace(Position, length, Text);
+    // Nothing from here on asks for memory before the observer hears of the change.
+    longest_ = std::max(longest_, text_.size());
+    Changed();
+    updateDirection(Position, length, Text.size());
+    cursor_ = Cursor;
+    anchor_ = Anchor;
+    observer_.textChanged(Position, Removed, Text);
+    finish(hadSelection || hasSelectedText());
 }
 
 void TLineControl::updateDirection(qsizetype Position, qsizetype Removed, qsizetype Inserted)
@@ -272,6 +376,94 @@ qsizetype TLineControl::step(qsizetype Position, bool Forward, QTextLayout::Curs
     }
 }
 
+// --- Directions ---------------------------------------------------------------
+
+namespace {
+
+constexpr QChar LeftToRightMark(0x200E), RightToLeftMark(0x200F), ArabicLetterMark(0x061C);
+
+// The code point at Index, a whole surrogate pair where it starts one; Index moves past it.
+char32_t CodePointAt(QStringView Text, qsizetype& Index)
+{
+    const QChar c = Text[Index++];
+    if (c.isHighSurrogate() && Index < Text.size() && Text[Index].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, Text[Index++]);
+    return c.unicode();
+}
+
+} // namespace
+
+QChar::Direction TLineControl::strongBefore(qsizetype Position) const
+{
+    for (qsizetype i = Position; i > 0;)
+    {
+        --i;
+        if (i > 0 && text_[i].isLowSurrogate() && text_[i - 1].isHighSurrogate())
+            --i;
+        qsizetype at = i;
+        const QChar::Direction direction = QChar::direction(CodePointAt(text_, at));
+        if (direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL)
+            return direction;
+    }
+    return QChar::DirON;
+}
+
+TLineControl::Strong TLineControl::nearestStrong(qsizetype From, qsizetype Limit, bool OwnOnly) const
+{
+    const auto strong = [&](qsizetype Index) -> Strong {
+        const QChar::Direction direction = QChar::direction(text_[Index].unicode());
+        const bool rightToLeft = direction == QChar::DirR || direction == QChar::DirAL;
+        if ((rightToLeft || direction == QChar::DirL) && (!OwnOnly || rightToLeft == rightToLeft_))
+            return {Index, rightToLeft != rightToLeft_};
+        return {};
+    };
+    if (Limit < From)
+    {
+        for (qsizetype i = std::min(From, text_.size()) - 1; i >= Limit; --i)
+            if (const Strong found = strong(i); found.Index >= 0)
+                return found;
+    }
+    else
+        for (qsizetype i = From; i < Limit; ++i)
+            if (const Strong found = strong(i); found.Index >= 0)
+                return found;
+    return {};
+}
+
+TLineControl::Context TLineControl::directionsAround(qsizetype Start, qsizetype End) const
+{
+    Context context;
+    switch (strongBefore(Start))
+    {
+    case QChar::DirL: context.Before = LeftToRightMark; break;
+    case QChar::DirR: context.Before = RightToLeftMark; break;
+    case QChar::DirAL: context.Before = ArabicLetterMark; break;
+    default: break;
+    }
+    // Neutrals before the end take the direction of what follows: a number
+    // counts as right-to-left there, unless it follows left-to-right text,
+    // which makes it left-to-right (the rules N1 and W7).
+    for (qsizetype i = End; i < text_.size();)
+    {
+        const qsizetype at = i;
+        switch (QChar::direction(CodePointAt(text_, i)))
+        {
+        case QChar::DirL: context.After = LeftToRightMark; return context;
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN: context.After = RightToLeftMark; return context;
+        case QChar::DirEN: {
+            const QChar::Direction before = strongBefore(at);
+            const bool leftToRight = before == QChar::DirL || (before == QChar::DirON && !rightToLeft_);
+            context.After = leftToRight ? LeftToRightMark : RightToLeftMark;
+            return context;
+        }
+        default: break;
+        }
+    }
+    return context;
+}
+
 // --- Input methods ----------------------------------------------------------
 
 void TLineControl::processInputMethodEvent(const QInputMethodEvent& Event, qsizetype SurroundingStart)
@@ -286,7 +478,7 @@ void TLineControl::processInputMethodEvent(const QInputMethodEvent& Event, qsize
     edit(start, length, commit, Change::Typing);
     // Characters removed without a commit leave the cursor at its character.
     if (commit.isEmpty() && length > 0)
-        moveCursor(cursor - std::clamp<qsizetype>(cursor - start, 0, length), false);
+        moveTo(cursor - std::clamp<qsizetype>(cursor - start, 0, length), false);
 
     preedit_ = Event.preeditString();
     preeditCursor_ = int(preedit_.size());
@@ -295,7 +487,8 @@ void TLineControl::processInputMethodEvent(const QInputMethodEvent& Event, qsize
     for (const QInputMethodEvent::Attribute& attribute : Event.attributes())
     {
         if (attribute.type == QInputMethodEvent::Selection)
-            setSelection(SurroundingStart + attribute.start, SurroundingStart + attribute.start + attribute.length);
+            select(std::clamp<qsizetype>(SurroundingStart + attribute.start, 0, text_.size()),
+                   std::clamp<qsizetype>(SurroundingStart + attribute.start + attribute.length, 0, text_.size()));
         else if (attribute.type == QInputMethodEvent::Cursor)
         {
             preeditCursor_ = attribute.start;
@@ -310,5 +503,20 @@ void TLineControl::processInputMethodEvent(const QInputMethodEvent& Event, qsize
     }
     if (preedit_.isEmpty())
         preeditCursor_ = 0;
+    observer_.preeditChanged();
+}
+
+void TLineControl::commitPreedit()
+{
+    if (!composing())
+        return;
+    // The input method answers with the commit, an input method event of its own.
+    QGuiApplication::inputMethod()->commit();
+    if (!composing())
+        return;
+    preedit_.clear();
+    preeditCursor_ = 0;
+    preeditHidesCursor_ = false;
+    preeditFormats_.clear();
     observer_.preeditChanged();
 }

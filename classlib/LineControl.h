@@ -28,7 +28,7 @@ public:
         // The whole text was replaced; Old is what it was.
         virtual void textReplaced(const QString& Old) = 0;
         virtual void selectionChanged() = 0;
-        // The cursor stands elsewhere than when it was last reported, or stayed (Moved false).
+        // After each change: the cursor stands elsewhere than when it was last reported, or (Moved false) not.
         virtual void cursorChanged(bool Moved) = 0;
         virtual void preeditChanged() = 0;
 
@@ -52,13 +52,14 @@ public:
     // The direction of the line, which its first character of a strong direction sets.
     bool rightToLeft() const { return rightToLeft_; }
 
-    // Moves the cursor, extending the selection with Mark (QWidgetLineControl::moveCursor).
+    // Moves the cursor, extending the selection with Mark, once what an input
+    // method composes is committed (QWidgetLineControl::moveCursor).
     void moveCursor(qsizetype Position, bool Mark);
     // Selects from Anchor to Cursor; the cursor ends at Cursor.
     void setSelection(qsizetype Anchor, qsizetype Cursor);
     void selectAll();
     // Drops the selection, leaving the cursor where it is.
-    void deselect() { anchor_ = cursor_; }
+    void deselect();
     // The word at Position, without the blanks after it (QWidgetLineControl::selectWordAtPos).
     void selectWordAt(qsizetype Position);
 
@@ -79,10 +80,33 @@ public:
     qsizetype step(qsizetype Position, bool Forward, QTextLayout::CursorMode Mode) const;
     qsizetype graphemeBoundary(qsizetype Position, bool Forward) const;
 
+    // Marks that stand for the directions around Start..End as the Unicode
+    // bidi algorithm sees them from inside: Before for the strong character
+    // nearest before Start, After for the first character after End with a
+    // direction of its own; null where the line's own direction holds.
+    struct Context
+    {
+        QChar Before;
+        QChar After;
+    };
+    Context directionsAround(qsizetype Start, qsizetype End) const;
+    // The nearest character of a strong direction from From towards Limit
+    // (before From where Limit is lower, at or after it otherwise), of the
+    // line's own direction only with OwnOnly; Index -1 when there is none.
+    struct Strong
+    {
+        qsizetype Index = -1;
+        bool Other = false; // of the direction other than the line's
+    };
+    Strong nearestStrong(qsizetype From, qsizetype Limit, bool OwnOnly) const;
+
     // The input method's text being composed at the cursor
     // (QWidgetLineControl::processInputMethodEvent), whose selections count
     // from SurroundingStart, where the text it was given starts.
     void processInputMethodEvent(const QInputMethodEvent& Event, qsizetype SurroundingStart);
+    // Asks the input method to commit what it composes, and drops what it
+    // leaves (QWidgetLineControl::commitPreedit).
+    void commitPreedit();
     bool composing() const { return !preedit_.isEmpty(); }
     const QString& preedit() const { return preedit_; }
     int preeditCursor() const { return preeditCursor_; }
@@ -100,22 +124,39 @@ private:
         QString Inserted;
         qsizetype CursorBefore = 0;
         qsizetype AnchorBefore = 0;
+        bool Merged = false; // it stands for the last step grown by one more change
     };
 
     void edit(qsizetype Position, qsizetype Length, const QString& Text, Change::Kind Kind);
-    void apply(qsizetype Position, qsizetype Length, const QString& Text);
-    void record(qsizetype Position, const QString& Removed, const QString& Inserted, Change::Kind Kind);
+    Change nextStep(qsizetype Position, const QString& Removed, const QString& Inserted, Change::Kind Kind) const;
+    void record(Change&& Step) noexcept;
+    void forget(std::vector<Change>::iterator Step) noexcept;
+    // Replaces Removed, which the text holds at Position, by Text, leaving the
+    // cursor and the anchor there; Changed, which must not fail and keeps the
+    // steps of the history that Removed and Text may be, goes with the change.
+    template <class Done>
+    void change(qsizetype Position, const QString& Removed, const QString& Text, qsizetype Cursor, qsizetype Anchor,
+                Done&& Changed);
+    // The cursor and the selection change, with what is composed left as it is.
+    void moveTo(qsizetype Position, bool Mark);
+    void select(qsizetype Anchor, qsizetype Cursor);
+    // Tells the observer of a changed selection, and of the cursor.
+    void finish(bool SelectionChanged);
     void removeSelection(Change::Kind Kind);
     void updateDirection(qsizetype Position, qsizetype Removed, qsizetype Inserted);
+    QChar::Direction strongBefore(qsizetype Position) const;
 
     Observer& observer_;
     QString text_;
     qsizetype cursor_ = 0;
     qsizetype anchor_ = 0;
+    qsizetype reportedCursor_ = 0; // where the observer was last told the cursor is
     bool rightToLeft_ = false;
     qsizetype firstStrong_ = -1; // the character that decides the direction, -1 when none
 
     std::vector<Change> history_;
+    qsizetype historySize_ = 0; // the characters its steps hold
+    qsizetype longest_ = 0;     // the length of the longest text since the last setText
     size_t done_ = 0;
     bool mergeable_ = false; // the next typed character may join the last step
 

@@ -43,6 +43,50 @@ bool CollapsesSelection()
     return !QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine).isEmpty();
 }
 
+// Keys that are the edit's while it has the focus, not the application's
+// shortcuts, some of them though the edit does nothing with them
+// (QWidgetLineControl::processShortcutOverrideEvent).
+bool OverridesShortcut(const QKeyEvent* Event)
+{
+    using Key = QKeySequence;
+    static constexpr Key::StandardKey Keys[] = {Key::Copy,
+                                                Key::Paste,
+                                                Key::Cut,
+                                                Key::Redo,
+                                                Key::Undo,
+                                                Key::DeleteCompleteLine,
+                                                Key::MoveToNextWord,
+                                                Key::MoveToPreviousWord,
+                                                Key::MoveToStartOfLine,
+                                                Key::MoveToEndOfLine,
+                                                Key::MoveToStartOfDocument,
+                                                Key::MoveToEndOfDocument,
+                                                Key::SelectNextWord,
+                                                Key::SelectPreviousWord,
+                                                Key::SelectStartOfLine,
+                                                Key::SelectEndOfLine,
+                                                Key::SelectStartOfBlock,
+                                                Key::SelectEndOfBlock,
+                                                Key::SelectStartOfDocument,
+                                                Key::SelectAll,
+                                                Key::SelectEndOfDocument};
+    if (std::any_of(std::begin(Keys), std::end(Keys), [Event](Key::StandardKey K) { return Event->matches(K); }))
+        return true;
+    const Qt::KeyboardModifiers modifiers = Event->modifiers();
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier && modifiers != Qt::KeypadModifier)
+        return false;
+    switch (Event->key())
+    {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right: return true;
+    default: return Event->key() < Qt::Key_Escape;
+    }
+}
+
 } // namespace
 
 TLineEditor::TLineEditor(QWidget* Parent) : QWidget(Parent)
@@ -57,18 +101,18 @@ TLineEditor::TLineEditor(QWidget* Parent) : QWidget(Parent)
     setAttribute(Qt::WA_KeyCompression);
     setAcceptDrops(true);
     layout_.setCacheEnabled(true);
+    mouseYThreshold_ = QGuiApplication::styleHints()->mouseQuickSelectionThreshold();
 }
 
 // --- Text and selection -----------------------------------------------------
 
 void TLineEditor::setText(const QString& Text)
 {
-    const bool wasWhole = runValid_ ? runIsWhole() : pendingAnchor_.Whole;
-    const int scroll = hscroll_;
+    // The left end of the new line goes where the left end of the old one
+    // was, as QLineEdit keeps its scroll offset: its first character, or its
+    // last in a right-to-left line.
+    replacement_ = ScrollAnchor{0, -hscroll_, runValid_ ? runIsWhole() : pendingAnchor_.Whole, true};
     control_.setText(Text);
-    // The left end of the new line goes where the left end of the old one was:
-    // its first character, or its last in a right-to-left line.
-    pendingAnchor_ = {rightToLeft() ? text().size() : 0, -scroll, wasWhole};
 }
 
 void TLineEditor::setCursorPosition(qsizetype Position)
@@ -114,8 +158,14 @@ void TLineEditor::cut()
 
 void TLineEditor::copy() const
 {
-    if (hasSelectedText())
-        QGuiApplication::clipboard()->setText(selectedText());
+    copy(QClipboard::Clipboard);
+}
+
+void TLineEditor::copy(QClipboard::Mode Mode) const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (hasSelectedText() && (Mode == QClipboard::Clipboard || clipboard->supportsSelection()))
+        clipboard->setText(selectedText(), Mode);
 }
 
 void TLineEditor::paste()
@@ -129,97 +179,145 @@ void TLineEditor::paste()
 
 void TLineEditor::textAboutToChange(qsizetype Position, qsizetype Length, qsizetype Inserted)
 {
-    pendingAnchor_ = anchorForChange(Position, Length, Inserted);
+    pendingAnchor_ = replacement_ ? *replacement_ : anchorForChange(Position, Length, Inserted);
+    replacement_.reset();
     runValid_ = false;
 }
 
+// Screen readers hear of changes as QWidgetLineControl tells of them: the
+// text removed and inserted (internalInsert, removeSelectedText), then the
+// selection (QLineEditPrivate::_q_selectionChanged), then the cursor where it
+// moved and nothing is selected (emitCursorPositionChanged).
 void TLineEditor::textChanged(qsizetype Position, const QString& Removed, const QString& Inserted)
 {
     update();
-    notifyCursor();
-    if (QAccessible::isActive())
+    if (!QAccessible::isActive())
+        return;
+    if (!Removed.isEmpty())
     {
-        if (!Removed.isEmpty())
-        {
-            QAccessibleTextRemoveEvent event(this, int(Position), Removed);
-            QAccessible::updateAccessibility(&event);
-        }
-        if (!Inserted.isEmpty())
-        {
-            QAccessibleTextInsertEvent event(this, int(Position), Inserted);
-            QAccessible::updateAccessibility(&event);
-        }
+        QAccessibleTextRemoveEvent event(this, int(Position), Removed);
+        QAccessible::updateAccessibility(&event);
     }
-}
-
-void TLineEditor::textReplaced(const QString&)
-{
-    update();
-    if (QAccessible::isActive())
+    if (!Inserted.isEmpty())
     {
-        QAccessibleValueChangeEvent event(this, text());
+        QAccessibleTextInsertEvent event(this, int(Position), Inserted);
         QAccessible::updateAccessibility(&event);
     }
 }
 
+void TLineEditor::textReplaced(const QString& Old)
+{
+    update();
+    if (!QAccessible::isActive() || Old == text())
+        return;
+    // As QWidgetLineControl::internalSetText tells of a new text.
+    const auto announce = [this](QAccessibleTextCursorEvent&& Event) {
+        Event.setCursorPosition(int(cursorPosition()));
+        QAccessible::updateAccessibility(&Event);
+    };
+    if (Old.isEmpty())
+        announce(QAccessibleTextInsertEvent(this, 0, text()));
+    else if (text().isEmpty())
+        announce(QAccessibleTextRemoveEvent(this, 0, Old));
+    else
+        announce(QAccessibleTextUpdateEvent(this, 0, Old, text()));
+}
+
 void TLineEditor::selectionChanged()
 {
+    update();
+    updateMicroFocus();
     if (QAccessible::isActive())
     {
-        QAccessibleTextSelectionEvent event(this, int(selectionStart()), int(selectionEnd()));
+        const bool selected = hasSelectedText();
+        QAccessibleTextSelectionEvent event(this, selected ? int(selectionStart()) : -1,
+                                            selected ? int(selectionEnd()) : -1);
         event.setCursorPosition(int(cursorPosition()));
         QAccessible::updateAccessibility(&event);
     }
 }
 
-void TLineEditor::cursorChanged(bool)
+void TLineEditor::cursorChanged(bool Moved)
 {
     update();
-    notifyCursor();
-}
-
-void TLineEditor::preeditChanged()
-{
-    invalidateRun();
-    update();
-    notifyCursor();
-}
-
-void TLineEditor::notifyCursor()
-{
     updateMicroFocus();
-    if (QAccessible::isActive())
+    if (Moved && !hasSelectedText() && QAccessible::isActive())
     {
         QAccessibleTextCursorEvent event(this, int(cursorPosition()));
         QAccessible::updateAccessibility(&event);
     }
 }
 
+void TLineEditor::preeditChanged()
+{
+    invalidateRun();
+    update();
+    updateMicroFocus();
+}
+
 TLineEditor::ScrollAnchor TLineEditor::anchorForChange(qsizetype Position, qsizetype Length, qsizetype Inserted) const
 {
-    // QLineEdit keeps its offset from the left end of the line (QLineEdit::paintEvent),
-    // so the text on that side of a change stays where it is on screen: the
-    // text before it in a left-to-right line, the text after it otherwise.
-    // Out of the run, what the view starts with stays.
-    const qsizetype kept = rightToLeft() ? Position + Length : Position;
-    ScrollAnchor anchor = inRun(kept) ? anchorAt(kept) : viewAnchor();
-    const bool after =
-        anchor.Position > Position + Length || (anchor.Position == Position + Length && (rightToLeft() || Length > 0));
-    if (after)
+    // QLineEdit keeps its offset from the left end of the line
+    // (QLineEdit::paintEvent), so what stands left of a change on screen
+    // stays there. Out of the run, what the view starts with stays.
+    const qsizetype end = Position + Length;
+    const Kept kept = keptByChange(Position, end);
+    if (!inRun(kept.Position))
+    {
+        ScrollAnchor anchor = viewAnchor();
+        if (anchor.Position > end || (anchor.Position == end && (rightToLeft() || Length > 0)))
+            anchor.Position += Inserted - Length;
+        else if (anchor.Position > Position)
+            anchor.Position = Position;
+        return anchor;
+    }
+    ScrollAnchor anchor = anchorAt(kept.Position);
+    if (kept.After)
         anchor.Position += Inserted - Length;
-    else if (anchor.Position > Position)
-        anchor.Position = Position;
     return anchor;
+}
+
+TLineEditor::Kept TLineEditor::keptByChange(qsizetype Start, qsizetype End) const
+{
+    // What stays left of a change on screen: a character of the line's own
+    // direction before it in a left-to-right line, after it otherwise, which
+    // no reordering of the directions moves. Where the run has none there but
+    // text of the other direction, the change is inside that text, whose far
+    // side stays: the text next to the change on the other side.
+    const bool rtl = rightToLeft();
+    if (!runValid_)
+        return {rtl ? End : Start, rtl};
+    const auto strong = [&](bool OwnOnly) {
+        return rtl ? control_.nearestStrong(End, runEnd_, OwnOnly) : control_.nearestStrong(Start, runStart_, OwnOnly);
+    };
+    if (const qsizetype own = strong(true).Index; own >= 0)
+        return {own, rtl};
+    if (strong(false).Index >= 0)
+        return {rtl ? Start : End, !rtl};
+    return {rtl ? End : Start, rtl};
 }
 
 // --- Positions --------------------------------------------------------------
 
 qsizetype TLineEditor::positionAt(int X) const
 {
+    return std::min(runEnd_, textPosition(layoutPositionAt(X)));
+}
+
+int TLineEditor::layoutPositionAt(int X) const
+{
     // The text as the next paint shows it, which is what the user points at.
     scrollToCursor();
-    const int x = X - (lineRect().x() - hscroll_);
-    return std::min(runEnd_, textPosition(layout_.lineAt(0).xToCursor(x)));
+    return layout_.lineAt(0).xToCursor(X - (lineRect().x() - hscroll_));
+}
+
+int TLineEditor::preeditOffsetAt(int X) const
+{
+    const int position = layoutPositionAt(X);
+    if (runPreedit_ < 0)
+        return -1;
+    const int offset = position - layoutPosition(runPreedit_);
+    return offset >= 0 && offset <= control_.preedit().size() ? offset : -1;
 }
 
 QRect TLineEditor::characterRect(qsizetype Position) const
@@ -246,20 +344,27 @@ void TLineEditor::layoutRun(qsizetype Start, qsizetype End) const
     const QStringView run = QStringView(text()).sliced(Start, End - Start);
     const bool preeditHere = !control_.preedit().isEmpty() && control_.cursor() >= Start && control_.cursor() <= End;
     runPreedit_ = preeditHere ? control_.cursor() : -1;
+    // Marks of the directions of the text on either side of the run, so that
+    // its characters take the directions they have in the whole line: the
+    // numbers after a right-to-left word, say, which Qt's bidi algorithm
+    // would otherwise order as if the line started with them.
+    const TLineControl::Context context = control_.directionsAround(Start, End);
+    runPrefix_ = context.Before.isNull() ? 0 : 1;
     layout_.clearLayout();
-    layout_.setText(DisplayText(run));
+    layout_.setText((runPrefix_ ? QString(context.Before) : QString()) + DisplayText(run) +
+                    (context.After.isNull() ? QString() : QString(context.After)));
     layout_.setFont(font());
     QTextOption option;
     option.setTextDirection(rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout_.setTextOption(option);
-    layout_.setPreeditArea(preeditHere ? int(control_.cursor() - Start) : -1,
+    layout_.setPreeditArea(preeditHere ? int(control_.cursor() - Start) + runPrefix_ : -1,
                            preeditHere ? control_.preedit() : QString());
     QList<QTextLayout::FormatRange> formats;
     if (preeditHere)
         for (QTextLayout::FormatRange range : control_.preeditFormats())
         {
-            range.start += int(control_.cursor() - Start);
+            range.start += int(control_.cursor() - Start) + runPrefix_;
             formats.append(range);
         }
     layout_.setFormats(formats);
@@ -272,15 +377,17 @@ void TLineEditor::layoutRun(qsizetype Start, qsizetype End) const
 
 int TLineEditor::layoutPosition(qsizetype Position) const
 {
-    // The run's layout holds the pre-edit text at the cursor.
-    const int position = int(Position - runStart_);
+    // The run's layout holds the mark before it, and the pre-edit text at the cursor.
+    const int position = int(Position - runStart_) + runPrefix_;
     return runPreedit_ >= 0 && Position > runPreedit_ ? position + int(control_.preedit().size()) : position;
 }
 
 qsizetype TLineEditor::textPosition(int LayoutPosition) const
 {
-    // A position in the pre-edit text is where the text has the cursor.
-    const qsizetype position = runStart_ + LayoutPosition;
+    // A position in the pre-edit text is where the text has the cursor; one
+    // before or after a mark is the run's end there.
+    const qsizetype position = std::clamp(runStart_ + LayoutPosition - runPrefix_, runStart_,
+                                          runEnd_ + qsizetype(runPreedit_ < 0 ? 0 : control_.preedit().size()));
     if (runPreedit_ < 0 || position <= runPreedit_)
         return position;
     return std::max(runPreedit_, position - control_.preedit().size());
@@ -310,17 +417,25 @@ int TLineEditor::cursorX() const
     return qRound(layout_.lineAt(0).cursorToX(cursorLayoutPosition()));
 }
 
+TLineEditor::ScrollAnchor TLineEditor::pendingAnchor() const
+{
+    ScrollAnchor anchor = pendingAnchor_;
+    if (anchor.LeftEnd)
+        anchor = {rightToLeft() ? text().size() : 0, anchor.ScreenX, anchor.Whole};
+    return anchor;
+}
+
 TLineEditor::ScrollAnchor TLineEditor::viewAnchor() const
 {
     if (!runValid_)
-        return pendingAnchor_;
+        return pendingAnchor();
     return anchorAt(textPosition(layout_.lineAt(0).xToCursor(hscroll_)));
 }
 
 TLineEditor::ScrollAnchor TLineEditor::anchorAt(qsizetype Position) const
 {
     if (!runValid_)
-        return pendingAnchor_;
+        return pendingAnchor();
     ScrollAnchor anchor;
     anchor.Whole = runIsWhole();
     if (inRun(Position))
@@ -337,7 +452,7 @@ void TLineEditor::placeRun(qsizetype Center, ScrollAnchor Anchor) const
     const int width = lineRect().width();
     for (qsizetype reach = InitialReach;; reach *= 2)
     {
-        layoutRun(control_.graphemeBoundary(Center - reach, false), control_.graphemeBoundary(Center + reach, true));
+        layoutRun(runStartNear(Center - reach), runEndNear(Center + reach));
         if (Anchor.Whole && runIsWhole())
             ; // the offset is from the start of the whole line already
         else if (Anchor.Position >= runStart_ && Anchor.Position <= runEnd_)
@@ -351,6 +466,25 @@ void TLineEditor::placeRun(qsizetype Center, ScrollAnchor Anchor) const
         if (runIsWhole() || runCovers(scrolled(hscroll_), width))
             return;
     }
+}
+
+qsizetype TLineEditor::runStartNear(qsizetype Position) const
+{
+    // A run starts at a character of the line's own direction, or at the
+    // start of the text: what comes before it stands on its left, or on its
+    // right in a right-to-left line, however the directions order the rest.
+    // So the run holds whole any text of the other direction that it reaches
+    // into, as the numbers that follow a right-to-left word in a
+    // left-to-right line, which are drawn in reverse right up to that word.
+    const qsizetype start = control_.graphemeBoundary(Position, false);
+    return std::max<qsizetype>(0, control_.nearestStrong(start + 1, 0, true).Index);
+}
+
+qsizetype TLineEditor::runEndNear(qsizetype Position) const
+{
+    const qsizetype end = control_.graphemeBoundary(Position, true);
+    const qsizetype strong = control_.nearestStrong(end, text().size(), true).Index;
+    return strong < 0 ? text().size() : strong;
 }
 
 void TLineEditor::invalidateRun()
@@ -517,13 +651,13 @@ void TLineEditor::paintEvent(QPaintEvent*)
 
 bool TLineEditor::event(QEvent* Event)
 {
-    // Keys the editor acts on are not application shortcuts while it has the focus.
-    if (Event->type() == QEvent::ShortcutOverride)
-    {
-        auto* key = static_cast<QKeyEvent*>(Event);
-        if (keyAction(key))
-            key->accept();
-    }
+    if (Event->type() == QEvent::ShortcutOverride && OverridesShortcut(static_cast<QKeyEvent*>(Event)))
+        Event->accept();
+    // No menu while an input method composes (QLineEdit::event).
+    else if (Event->type() == QEvent::ContextMenu && control_.composing())
+        return true;
+    else if (Event->type() == QEvent::StyleChange)
+        mouseYThreshold_ = QGuiApplication::styleHints()->mouseQuickSelectionThreshold();
     return QWidget::event(Event);
 }
 
@@ -547,7 +681,7 @@ std::function<void()> TLineEditor::keyAction(const QKeyEvent* Event)
 {
     if (std::function<void()> action = editAction(Event))
         return action;
-    return moveAction(Event); // none for Return, Escape and the rest, which go on to the form
+    return moveAction(Event);
 }
 
 std::function<void()> TLineEditor::editAction(const QKeyEvent* Event)
@@ -584,8 +718,6 @@ std::function<void()> TLineEditor::editAction(const QKeyEvent* Event)
         };
     if (Event->key() == Qt::Key_Backspace && !(Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
         return [this] { control_.backspace(); };
-    if (isTextInput(Event))
-        return [this, text = Event->text()] { control_.type(text); };
     return {};
 }
 
@@ -606,13 +738,14 @@ std::function<void()> TLineEditor::moveAction(const QKeyEvent* Event)
     const auto start = [] { return qsizetype(0); };
     const auto end = [this] { return text().size(); };
 
-    if (isAny({Key::MoveToStartOfLine, Key::MoveToStartOfBlock, Key::MoveToStartOfDocument}))
+    // The ends of the document, Ctrl+Home and Ctrl+End, are no keys of a line edit's.
+    if (isAny({Key::MoveToStartOfLine, Key::MoveToStartOfBlock}))
         return moveTo(start, false);
-    if (isAny({Key::MoveToEndOfLine, Key::MoveToEndOfBlock, Key::MoveToEndOfDocument}))
+    if (isAny({Key::MoveToEndOfLine, Key::MoveToEndOfBlock}))
         return moveTo(end, false);
-    if (isAny({Key::SelectStartOfLine, Key::SelectStartOfBlock, Key::SelectStartOfDocument}))
+    if (isAny({Key::SelectStartOfLine, Key::SelectStartOfBlock}))
         return moveTo(start, true);
-    if (isAny({Key::SelectEndOfLine, Key::SelectEndOfBlock, Key::SelectEndOfDocument}))
+    if (isAny({Key::SelectEndOfLine, Key::SelectEndOfBlock}))
         return moveTo(end, true);
     const bool collapse = hasSelectedText() && CollapsesSelection();
     if (is(Key::MoveToNextChar))
@@ -643,10 +776,18 @@ std::function<void()> TLineEditor::moveAction(const QKeyEvent* Event)
 
 void TLineEditor::keyPressEvent(QKeyEvent* Event)
 {
-    const std::function<void()> action = keyAction(Event);
-    if (!action)
+    // As QWidgetLineControl::processKeyEvent: a key of the edit's acts and
+    // leaves what it selected in the X primary selection; text is typed; the
+    // rest (Return, Escape, Ctrl+Home...) goes on to the form.
+    if (const std::function<void()> action = keyAction(Event))
+    {
+        action();
+        copy(QClipboard::Selection);
+    }
+    else if (isTextInput(Event))
+        control_.type(Event->text());
+    else
         return Event->ignore();
-    action();
     restartBlinking();
 }
 
@@ -685,33 +826,81 @@ QVariant TLineEditor::inputMethodQuery(Qt::InputMethodQuery Query) const
 
 // --- Mouse, focus, blinking -------------------------------------------------
 
+// A press, move or release on the text an input method composes is the
+// input method's: a release tells it where its text was clicked
+// (QLineEditPrivate::sendMouseEventToInputContext).
+bool TLineEditor::forInputMethod(const QMouseEvent* Event)
+{
+    const int offset = control_.composing() ? preeditOffsetAt(Event->position().toPoint().x()) : -1;
+    if (offset < 0)
+        return false;
+    if (Event->type() == QEvent::MouseButtonRelease)
+        QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, offset);
+    return true;
+}
+
+void TLineEditor::moveCursorTo(qsizetype Position, bool Mark)
+{
+    // Pointed at in the text shown with the composition in it: the
+    // composition is committed first, and what was after it moves with it.
+    const qsizetype composedAt = control_.cursor();
+    const qsizetype size = text().size();
+    control_.commitPreedit();
+    if (Position > composedAt)
+        Position += text().size() - size;
+    control_.moveCursor(Position, Mark);
+}
+
 void TLineEditor::mousePressEvent(QMouseEvent* Event)
 {
-    if (Event->button() == Qt::RightButton)
+    // As QLineEdit::mousePressEvent.
+    mousePressPoint_ = Event->position().toPoint();
+    if (forInputMethod(Event) || Event->button() == Qt::RightButton)
         return;
-    const QPoint point = Event->position().toPoint();
     if (tripleClickTimer_.isActive() &&
-        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance())
+        (mousePressPoint_ - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance())
         return selectAll();
-    control_.moveCursor(positionAt(point.x()), Event->modifiers() & Qt::ShiftModifier);
+    moveCursorTo(positionAt(mousePressPoint_.x()), Event->modifiers() & Qt::ShiftModifier);
     restartBlinking();
 }
 
 void TLineEditor::mouseMoveEvent(QMouseEvent* Event)
 {
+    // As QLineEdit::mouseMoveEvent: the pointer far enough above or below the
+    // press selects to the start or the end of the text, whatever its x.
     if (Event->buttons() & Qt::LeftButton)
-        control_.moveCursor(positionAt(Event->position().toPoint().x()), true);
+    {
+        const QPoint point = Event->position().toPoint();
+        const bool leftToRight = layoutDirection() == Qt::LeftToRight;
+        if (mouseYThreshold_ > 0 && point.y() > mousePressPoint_.y() + mouseYThreshold_)
+            control_.moveCursor(leftToRight ? text().size() : 0, true);
+        else if (mouseYThreshold_ > 0 && point.y() + mouseYThreshold_ < mousePressPoint_.y())
+            control_.moveCursor(leftToRight ? 0 : text().size(), true);
+        else if (control_.composing())
+        {
+            const qsizetype start = positionAt(mousePressPoint_.x());
+            const qsizetype current = positionAt(point.x());
+            if (start != current)
+                control_.setSelection(start, current);
+        }
+        else
+            control_.moveCursor(positionAt(point.x()), true);
+    }
+    forInputMethod(Event);
 }
 
 void TLineEditor::mouseReleaseEvent(QMouseEvent* Event)
 {
-    // Where the window system has a selection clipboard, selecting copies to it
-    // and the middle button pastes from it.
+    // As QLineEdit::mouseReleaseEvent: where the window system has a
+    // selection clipboard, selecting copies to it and the middle button
+    // pastes from it.
+    if (forInputMethod(Event))
+        return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection())
         return;
-    if (Event->button() == Qt::LeftButton && hasSelectedText())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    if (Event->button() == Qt::LeftButton)
+        copy(QClipboard::Selection);
     else if (Event->button() == Qt::MiddleButton)
     {
         control_.deselect();
@@ -722,9 +911,25 @@ void TLineEditor::mouseReleaseEvent(QMouseEvent* Event)
 void TLineEditor::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     if (Event->button() != Qt::LeftButton)
-        return;
+        return void(forInputMethod(Event));
+    // As QLineEdit::mouseDoubleClickEvent: a composition is committed first;
+    // a double click on it selects in what it became.
     doubleClickPoint_ = Event->position().toPoint();
-    control_.selectWordAt(positionAt(doubleClickPoint_.x()));
+    qsizetype position = positionAt(doubleClickPoint_.x());
+    if (control_.composing())
+    {
+        const qsizetype composedAt = control_.cursor();
+        const int inPreedit = preeditOffsetAt(doubleClickPoint_.x());
+        const qsizetype size = text().size();
+        control_.commitPreedit();
+        const qsizetype grown = text().size() - size;
+        if (inPreedit >= 0)
+            position = grown == 0 ? -1 : std::clamp(composedAt + inPreedit, composedAt, composedAt + grown);
+        else if (position > composedAt)
+            position += grown;
+    }
+    if (position >= 0)
+        control_.selectWordAt(position);
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
 }
 
@@ -832,7 +1037,7 @@ void TLineEditor::dragMoveEvent(QDragMoveEvent* Event)
         return Event->ignore();
     Event->acceptProposedAction();
     dropCursor_ = true;
-    control_.moveCursor(positionAt(Event->position().toPoint().x()), false);
+    moveCursorTo(positionAt(Event->position().toPoint().x()), false);
 }
 
 void TLineEditor::dragLeaveEvent(QDragLeaveEvent*)
@@ -848,6 +1053,6 @@ void TLineEditor::dropEvent(QDropEvent* Event)
     if (text.isEmpty())
         return Event->ignore(), update();
     Event->acceptProposedAction();
-    control_.moveCursor(positionAt(Event->position().toPoint().x()), false);
+    moveCursorTo(positionAt(Event->position().toPoint().x()), false);
     insert(text);
 }

@@ -11,12 +11,14 @@
 #include "classlib/LineControl.h"
 
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QPoint>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QStyleOptionFrame;
@@ -47,6 +49,7 @@ public:
     void selectAll();
     void cut();
     void copy() const;
+    void copy(QClipboard::Mode Mode) const;
     void paste();
     void undo();
     void redo();
@@ -58,6 +61,8 @@ public:
     QRect characterRect(qsizetype Position) const;
     // The position nearest to X in widget coordinates, among those in view.
     qsizetype positionAt(int X) const;
+    // How far into the text an input method composes X points, -1 when not into it.
+    int preeditOffsetAt(int X) const;
 
     QSize sizeHint() const override;
     QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
@@ -87,7 +92,8 @@ private:
     {
         qsizetype Position = -1;
         int ScreenX = 0;
-        bool Whole = false; // the run held the whole text: the scroll offset carries over as it is
+        bool Whole = false;   // the run held the whole text: the scroll offset carries over as it is
+        bool LeftEnd = false; // Position is the left end of the line, whichever end of the text that is
     };
 
     // What the text's changes mean for the run, the screen and screen readers.
@@ -103,11 +109,21 @@ private:
     std::function<void()> editAction(const QKeyEvent* Event);
     std::function<void()> moveAction(const QKeyEvent* Event);
     bool isTextInput(const QKeyEvent* Event) const;
+    bool forInputMethod(const QMouseEvent* Event);
+    // Moves the cursor to Position of the text shown, with what an input method composes committed first.
+    void moveCursorTo(qsizetype Position, bool Mark);
+    int layoutPositionAt(int X) const;
     QMenu* createContextMenu();
     void restartBlinking();
-    void notifyCursor();
     qsizetype surroundingStart() const;
     ScrollAnchor anchorForChange(qsizetype Position, qsizetype Length, qsizetype Inserted) const;
+    // The place that a change of Start..End leaves where it is on screen; After: past the change.
+    struct Kept
+    {
+        qsizetype Position;
+        bool After;
+    };
+    Kept keptByChange(qsizetype Start, qsizetype End) const;
 
     // The run: its layout and the horizontal scroll offset, in its own coordinates.
     void ensureRun() const;
@@ -115,6 +131,8 @@ private:
     void invalidateRun();
     void placeRun(qsizetype Center, ScrollAnchor Anchor) const;
     void layoutRun(qsizetype Start, qsizetype End) const;
+    qsizetype runStartNear(qsizetype Position) const;
+    qsizetype runEndNear(qsizetype Position) const;
     int scrolled(int Offset) const;
     bool runCovers(int Offset, int Margin) const;
     bool leftClosed() const { return rightToLeft() ? runEnd_ == text().size() : runStart_ == 0; }
@@ -124,6 +142,7 @@ private:
     bool rightToLeft() const { return control_.rightToLeft(); }
     ScrollAnchor anchorAt(qsizetype Position) const;
     ScrollAnchor viewAnchor() const;
+    ScrollAnchor pendingAnchor() const;
     int layoutPosition(qsizetype Position) const;
     qsizetype textPosition(int LayoutPosition) const;
     int cursorLayoutPosition() const;
@@ -144,13 +163,18 @@ private:
     bool dropCursor_ = false; // a drag over the edit shows where its text would go
     QBasicTimer tripleClickTimer_;
     QPoint doubleClickPoint_;
+    QPoint mousePressPoint_;
+    int mouseYThreshold_ = 0; // how far above or below the press a drag selects to an end of the text
 
     mutable QTextLayout layout_;
     mutable bool runValid_ = false;
     // Where the next run is to be placed on screen while there is none.
     ScrollAnchor pendingAnchor_{0, 0, true};
+    // While a new text replaces the old one: where its left end goes.
+    std::optional<ScrollAnchor> replacement_;
     mutable qsizetype runStart_ = 0;
     mutable qsizetype runEnd_ = 0;
+    mutable int runPrefix_ = 0;         // 1 where the run's layout starts with a mark of the direction before it
     mutable qsizetype runPreedit_ = -1; // where the run's layout holds the pre-edit text, -1 when it does not
     mutable int runHeight_ = 0;
     mutable int hscroll_ = 0;

@@ -16,16 +16,16 @@ PACKAGES=(
 )
 # What the tests need besides: GoogleTest, a real X display with a window
 # manager, X input tools and a window dumper, the settings tool that hands a
-# desktop's colour scheme to Qt programs (qt6ct), a headless Wayland
-# compositor with the toolkit's Wayland plugin, the accessibility bus and
-# Python's bindings to it, to GLib and to X (for startup notification), the
+# desktop's colour scheme to Qt programs (qt6ct), an input method with its
+# pinyin engine (ibus), a headless Wayland compositor with the toolkit's
+# Wayland plugin, the accessibility bus and Python's bindings to it, to GLib and to X (for startup notification), the
 # Debian packaging tools and their checkers (lintian, hardening-check, the
 # desktop-entry and AppStream validators, a launcher that starts a desktop
 # entry as a menu does, an SVG renderer), the formatter, the static checker,
 # and the C library's messages in other languages.
 TEST_PACKAGES=(
     libgtest-dev
-    xvfb openbox xdotool xclip x11-utils x11-apps qt6ct
+    xvfb openbox xdotool xclip x11-utils x11-apps qt6ct ibus ibus-libpinyin
     weston qt6-wayland
     dbus at-spi2-core python3 python3-pyatspi python3-gi python3-xlib
     dpkg-dev desktop-file-utils lintian devscripts appstream libglib2.0-bin librsvg2-bin

@@ -20,9 +20,14 @@
 
 #include <QTextCharFormat>
 
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -208,6 +213,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongText,
                                          Look{"RightToLeftMiddle", LongHebrew, true, 10000, 10000}),
                          [](const testing::TestParamInfo<Look>& Info) { return std::string(Info.param.Case); });
 
+// The text beyond the run laid out around the view decides the directions in
+// it, as in the plain line edit, which lays out the whole line: numbers after
+// a right-to-left word take its direction, and so do neutrals between two.
+using Directions = Pictures;
+
+TEST_P(Directions, AroundTheViewLookAsThePlainLineEdit)
+{
+    QFont font = window.font();
+    font.setHintingPreference(QFont::PreferFullHinting); // whole pixels, as in LongText
+    window.setFont(font);
+    const QImage expected = Draw(plain, GetParam().Text);
+    const QImage actual = Draw(editor, GetParam().Text);
+    EXPECT_EQ(DifferentPixels(actual, expected), 0);
+}
+
+// Before, the numbers 1 to 299, and After, about 1,000 characters.
+QString Numbers(const QString& Before, const QString& After)
+{
+    QString text = Before;
+    for (int i = 1; i < 300; ++i)
+        text += QStringLiteral(" %1").arg(i);
+    return text + ' ' + After;
+}
+
+const QString Arabic = QStringLiteral(u"مرحبا");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Directions,
+    testing::Values(
+        Look{"NumbersAfterHebrew", Numbers("abc " + Hebrew.left(4), "xyz"), true, 500, 500},
+        // At the end the Hebrew word, far before, stands next to "xyz".
+        Look{"EndOfNumbersAfterHebrew", Numbers("abc " + Hebrew.left(4), "xyz"), true, -1, -1},
+        Look{"NumbersAfterArabic", Numbers("abc " + Arabic, "xyz"), true, 500, 500},
+        Look{"NumbersInARightToLeftLine", Numbers(Hebrew.left(4) + " abc", "xyz"), true, 500, 500},
+        Look{"NeutralsBeforeNumbers", "abc " + Hebrew.left(4) + Repeated(" [-]", 1000) + " 123 xyz", true, 500, 500},
+        Look{"NeutralsBetweenRightToLeftWords",
+             "abc " + Hebrew.left(4) + Repeated(" [-]", 1000) + ' ' + Hebrew.right(4) + " xyz", true, 500, 500}),
+    [](const testing::TestParamInfo<Look>& Info) { return std::string(Info.param.Case); });
+
 // --- Editing a megabyte ------------------------------------------------------
 
 // The same keys pressed and the same actions done in the plain line edit
@@ -377,6 +421,10 @@ INSTANTIATE_TEST_SUITE_P(
              "ab",
              {Ctrl | Key_A, Ctrl | Key_X, Type, Ctrl | Key_V, Ctrl | Key_Z, Ctrl | Key_Z, Ctrl | Key_Z}},
         Keys{"ReturnChangesNothing", LongWords, "", {Key_Return, Key_Home, Key_Return}},
+        // The ends of the document are no keys of a line edit's.
+        Keys{"CtrlHomeChangesNothing", LongWords, "", {Key_Left, Ctrl | Key_Home}},
+        Keys{"CtrlEndChangesNothing", LongWords, "", {Key_Home, Ctrl | Key_End}},
+        Keys{"ShiftCtrlHomeChangesNothing", LongWords, "", {Ctrl | Shift | Key_Home}},
         Keys{"ClustersStepWhole", LongClusters, "", {Key_Left, Key_Left, Key_Left, Shift | Key_Left}},
         Keys{"BackspaceTakesOneCodePoint", LongClusters, "", {Key_Left, Key_Left, Key_Left, Key_Backspace}},
         Keys{"DeleteTakesAWholeCluster", LongClusters, "", {Key_Home, Key_Delete, Key_Delete}},
@@ -423,7 +471,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Keys{"ShiftClickSelects", LongWords, "", {Key_Home}, Click(Right, Qt::ShiftModifier)},
                     Keys{"DragSelects", LongWords, "", {}, Drag(Right, Left)},
                     Keys{"DoubleClickSelectsAWord", LongWords, "", {Key_Home}, DoubleClick(Middle)},
-                    Keys{"DoubleClickInClusters", LongClusters, "", {}, DoubleClick(Middle)}),
+                    Keys{"DoubleClickInClusters", LongClusters, "", {}, DoubleClick(Middle)},
+                    // Far enough below or above the press, a drag selects to an end.
+                    Keys{"DragBelowSelectsToTheEnd", LongWords, "", {Key_Home}, Drag(Middle, {50, 35})},
+                    Keys{"DragAboveSelectsToTheStart", LongWords, "", {}, Drag(Middle, {50, -15})},
+                    Keys{"DragJustBelowSelectsAlong", LongWords, "", {}, Drag(Middle, {20, 18})}),
     [](const testing::TestParamInfo<Keys>& Info) { return std::string(Info.param.Case); });
 
 // Actions one after the other.
@@ -434,6 +486,15 @@ Action Steps(const std::vector<Action>& Actions)
         for (const Action& action : Actions)
             seen += action(E);
         return seen;
+    };
+}
+
+// The edit painted, so that the pointer goes where the user sees the text.
+Action Shown()
+{
+    return [](QWidget* E) {
+        E->repaint();
+        return std::string();
     };
 }
 
@@ -492,17 +553,24 @@ Action SelectBeforeCursor(int Length)
 // Pre-edit text drawn as the plain line edit draws it: underlined at the
 // cursor, with the input method's cursor in it or hidden; at the end of a long
 // text the view scrolls to show it.
-INSTANTIATE_TEST_SUITE_P(Preedit, ShortTexts,
-                         testing::Values(Look{"AtTheEnd", "Edit1", true, -1, -1, Preedit("nihao", 5)},
-                                         Look{"Inside", "Edit1", true, 2, 2, Preedit("ni", 1)},
-                                         Look{"CursorHidden", "Edit1", true, 2, 2, Preedit("ni", 2, false)},
-                                         Look{"Chinese", Chinese, true, 3, 3, Preedit(NiHao, 1)},
-                                         Look{"RightToLeft", Hebrew, true, 3, 3, Preedit(Hebrew.left(2), 1)},
-                                         Look{"Overflowing", Overflowing, true, -1, -1, Preedit("nihao", 5)},
-                                         Look{"ReplacingTheSelection", "Edit1", true, 1, 4, Preedit("ni", 2)},
-                                         Look{"Committed", "Edit1", true, 2, 2,
-                                              Steps({Preedit("ni", 2), Commit(NiHao)})}),
-                         [](const testing::TestParamInfo<Look>& Info) { return std::string(Info.param.Case); });
+INSTANTIATE_TEST_SUITE_P(
+    Preedit, ShortTexts,
+    testing::Values(Look{"AtTheEnd", "Edit1", true, -1, -1, Preedit("nihao", 5)},
+                    Look{"Inside", "Edit1", true, 2, 2, Preedit("ni", 1)},
+                    Look{"CursorHidden", "Edit1", true, 2, 2, Preedit("ni", 2, false)},
+                    Look{"Chinese", Chinese, true, 3, 3, Preedit(NiHao, 1)},
+                    Look{"RightToLeft", Hebrew, true, 3, 3, Preedit(Hebrew.left(2), 1)},
+                    Look{"Overflowing", Overflowing, true, -1, -1, Preedit("nihao", 5)},
+                    Look{"ReplacingTheSelection", "Edit1", true, 1, 4, Preedit("ni", 2)},
+                    Look{"Committed", "Edit1", true, 2, 2, Steps({Preedit("ni", 2), Commit(NiHao)})},
+                    // What is composed goes before the cursor moves: committed
+                    // where the platform has an input method, else dropped.
+                    Look{"ClickedElsewhere", "Edit1 and more", true, -1, -1,
+                         Steps({Preedit("ni", 2), Shown(), Click({8, 10})})},
+                    Look{"DoubleClickedElsewhere", "Edit1 and more", true, -1, -1,
+                         Steps({Preedit("ni", 2), Shown(), DoubleClick({8, 10})})},
+                    Look{"KeyMovesTheCursor", "Edit1", true, -1, -1, Steps({Preedit("ni", 2), Press(Qt::Key_Home)})}),
+    [](const testing::TestParamInfo<Look>& Info) { return std::string(Info.param.Case); });
 
 INSTANTIATE_TEST_SUITE_P(Preedit, LongText,
                          testing::Values(Look{"AtTheEnd", LongWords, true, -1, -1, Preedit("nihao", 5)},
@@ -647,6 +715,124 @@ TEST_F(EditorWindow, UndoOfADropAtTheCursorKeepsWhatWasTyped)
     ASSERT_TRUE(editor->text().endsWith("typeddropped"));
     QTest::keyClick(editor, Key_Z, Ctrl);
     EXPECT_TRUE(editor->text().endsWith("w2345typed"));
+}
+
+// --- The undo history's memory ------------------------------------------------
+
+// How many steps Ctrl+Z takes back until nothing is left to undo, checking
+// that each gives back what Texts held before it, newest first.
+int UndoSteps(TLineEditor* E, const std::vector<QString>& Texts)
+{
+    int steps = 0;
+    while (E->isUndoAvailable())
+    {
+        QTest::keyClick(E, Key_Z, Ctrl);
+        ++steps;
+        const QString& expected = Texts[Texts.size() - 1 - steps];
+        if (E->text() != expected)
+            ADD_FAILURE() << "undo " << steps << " gave a text of " << E->text().size() << " characters";
+    }
+    return steps;
+}
+
+// Pasting two megabytes over each other eight times keeps only the last few
+// steps, as much as a few times the text; a text that was emptied can still be
+// brought back, however large; a short text keeps all its steps.
+TEST_F(EditorWindow, UndoHistoryHoldsAFewTimesTheText)
+{
+    editor->setFocus();
+    std::vector<QString> texts = {""};
+    for (int i = 0; i < 8; ++i)
+    {
+        texts.push_back(QString(2 << 20, QChar(u'a' + i)));
+        QGuiApplication::clipboard()->setText(texts.back());
+        QTest::keyClick(editor, Key_A, Ctrl);
+        QTest::keyClick(editor, Key_V, Ctrl);
+    }
+    const int steps = UndoSteps(editor, texts);
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, 3) << "steps of 4 million characters each, over a text of 2 million";
+
+    editor->setText(QString(2 << 20, u'x'));
+    QTest::keyClick(editor, Key_A, Ctrl);
+    QTest::keyClick(editor, Key_Delete);
+    QTest::keyClicks(editor, "ab");
+    EXPECT_EQ(UndoSteps(editor, {QString(2 << 20, u'x'), "", "ab"}), 2);
+
+    editor->setText("");
+    std::vector<QString> typed = {""};
+    for (int i = 0; i < 100; ++i)
+    {
+        QTest::keyClick(editor, Key_Home); // each a step of its own
+        QTest::keyClicks(editor, "w");
+        typed.push_back(QString(i + 1, u'w'));
+    }
+    EXPECT_EQ(UndoSteps(editor, typed), 100);
+}
+
+// --- Running out of memory ----------------------------------------------------
+
+// The address space the process uses now, in bytes.
+rlim_t AddressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return rlim_t(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+// A paste of 48 MB onto 16 MB, in a child process whose address space can
+// grow by 32 MB only: the text cannot grow to hold it. What fails leaves the
+// edit as it was: its text, its cursor, and its undo history, whose last step
+// is still the character typed before.
+TEST_F(EditorWindow, PasteThatRunsOutOfMemoryLeavesTheEditAsItWas)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes no address-space limit";
+#endif
+    editor->setFocus();
+    const QString before = QString(8 << 20, u'w');
+    editor->setText(before);
+    QTest::keyClicks(editor, "x");
+    QGuiApplication::clipboard()->setText(QString(24 << 20, u'p'));
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        int status = 0;
+        try
+        {
+            rlimit limit{AddressSpace() + (32 << 20), RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &limit);
+            status = 2; // the paste did not run out of memory
+            try
+            {
+                editor->paste();
+            }
+            catch (const std::bad_alloc&)
+            {
+                status = 1;
+            }
+            limit.rlim_cur = RLIM_INFINITY;
+            ::setrlimit(RLIMIT_AS, &limit);
+            if (status == 1 && editor->text() == before + "x" && editor->cursorPosition() == before.size() + 1 &&
+                !editor->hasSelectedText())
+            {
+                editor->undo();
+                status = editor->text() == before && !editor->isUndoAvailable() ? 0 : 1;
+            }
+        }
+        catch (...)
+        {
+            status = 3; // something else failed
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the edit changed; 2: the paste found memory enough; 3: another failure";
 }
 
 // --- The context menu --------------------------------------------------------
