@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -80,6 +82,40 @@ void AfterStep(TFileStep Step, const std::string& Name)
 {
     if (FileStepHook())
         FileStepHook()(Step, Name);
+}
+
+// The C library's message for Error, untranslated.
+std::string EnglishSystemMessage(int Error)
+{
+    const char* message = strerrordesc_np(Error);
+    return message != nullptr ? message : "Unknown error " + std::to_string(Error);
+}
+
+// The system's message for Error, in the user's language, as 8-bit text
+// (UTF-8). The C library gives it in the locale's character set, which need
+// not be UTF-8 (zh_TW.BIG5 gives Big5); where that cannot be converted, the
+// message is given in English.
+std::string SystemMessage(int Error)
+{
+    const std::string_view message = std::strerror(Error);
+    const char* characterSet = nl_langinfo(CODESET);
+    if (std::string_view(characterSet) == "UTF-8")
+        return std::string(message);
+    const iconv_t converter = iconv_open("UTF-8", characterSet);
+    if (converter == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv_open's failure
+        return EnglishSystemMessage(Error);
+    // A byte of any character set is at most one character, of at most four bytes in UTF-8.
+    std::string text(message.size() * 4, '\0');
+    char* in = const_cast<char*>(message.data()); // iconv takes its input as char**, and only reads it
+    std::size_t inLeft = message.size();
+    char* out = text.data();
+    std::size_t outLeft = text.size();
+    const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (converted == static_cast<std::size_t>(-1))
+        return EnglishSystemMessage(Error);
+    text.resize(text.size() - outLeft);
+    return text;
 }
 
 // Name against the current working directory; Name itself when that is gone.
@@ -162,15 +198,15 @@ std::string RefusalReason(const std::string& Name)
     {
     };
     if (::lstat(Name.c_str(), &status) != 0)
-        return errno == ENOENT ? "" : std::strerror(errno);
+        return errno == ENOENT ? "" : SystemMessage(errno);
     if (S_ISREG(status.st_mode) && status.st_nlink > 1)
         return Reason(QT_TRANSLATE_NOOP("Files", "the file has other names as well"));
     if (S_ISREG(status.st_mode))
-        return ::faccessat(AT_FDCWD, Name.c_str(), W_OK, AT_EACCESS) == 0 ? "" : std::strerror(errno);
+        return ::faccessat(AT_FDCWD, Name.c_str(), W_OK, AT_EACCESS) == 0 ? "" : SystemMessage(errno);
     if (S_ISLNK(status.st_mode))
         return Reason(QT_TRANSLATE_NOOP("Files", "it is a symbolic link"));
     if (S_ISDIR(status.st_mode))
-        return std::strerror(EISDIR);
+        return SystemMessage(EISDIR);
     if (S_ISFIFO(status.st_mode))
         return Reason(QT_TRANSLATE_NOOP("Files", "it is a named pipe"));
     if (S_ISSOCK(status.st_mode))
@@ -204,7 +240,7 @@ std::string ReadBackAsWritten(int File, const std::string& Name, const std::stri
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            RaiseCannotRead(Name, std::strerror(errno));
+            RaiseCannotRead(Name, SystemMessage(errno));
         if (count == 0)
             break;
         const std::string_view read(piece.data(), static_cast<std::size_t>(count));
@@ -279,7 +315,7 @@ void SaveToFile(const std::string& Name, std::string Bytes)
     // name can be removed again; until it is placed, nothing else has changed.
     TNewFile file(Name);
     if (!file.Created())
-        RaiseCannotWrite(fullName, std::strerror(errno));
+        RaiseCannotWrite(fullName, SystemMessage(errno));
     struct stat status
     {
     };
@@ -289,7 +325,7 @@ void SaveToFile(const std::string& Name, std::string Bytes)
     if (error == 0 && ::fstat(file.Descriptor(), &status) != 0)
         error = errno;
     if (error != 0)
-        RaiseCannotWrite(fullName, std::strerror(error));
+        RaiseCannotWrite(fullName, SystemMessage(error));
     WrittenFiles().insert_or_assign(
         fullName, TWrittenFile{file.Take(), status.st_dev, status.st_ino, status.st_size, std::move(Bytes)});
     AfterStep(TFileStep::Saved, Name);
@@ -326,9 +362,9 @@ std::string ReadWholeFile(const std::string& Name)
     if (file.Get() < 0 && written != nullptr)
         RaiseReplaced(fullName);
     if (file.Get() < 0)
-        RaiseCannotRead(Name, std::strerror(errno));
+        RaiseCannotRead(Name, SystemMessage(errno));
     if (::fstat(file.Get(), &status) != 0)
-        RaiseCannotRead(Name, std::strerror(errno));
+        RaiseCannotRead(Name, SystemMessage(errno));
     if (written != nullptr && !HoldsAsWritten(status, *written))
         RaiseReplaced(fullName);
     if (!S_ISREG(status.st_mode))
@@ -347,7 +383,7 @@ std::string ReadWholeFile(const std::string& Name)
     {
         const ssize_t count = ::read(file.Get(), bytes.data() + length, bytes.size() - length);
         if (count < 0 && errno != EINTR)
-            RaiseCannotRead(Name, std::strerror(errno));
+            RaiseCannotRead(Name, SystemMessage(errno));
         if (count == 0)
             break;
         length += static_cast<std::size_t>(std::max<ssize_t>(count, 0));
@@ -379,14 +415,14 @@ std::string Delete(const std::string& Name)
         const int error = errno;
         const bool saved = written != nullptr;
         WrittenFiles().erase(fullName);
-        return saved ? Replaced(fullName) : CannotDelete(fullName, std::strerror(error));
+        return saved ? Replaced(fullName) : CannotDelete(fullName, SystemMessage(error));
     }
     // Another process could still put a file under the name between the check
     // above and this call: the system offers no removal on condition.
     if (S_ISDIR(status.st_mode))
-        return CannotDelete(fullName, std::strerror(EISDIR));
+        return CannotDelete(fullName, SystemMessage(EISDIR));
     if (::unlink(Name.c_str()) != 0)
-        return CannotDelete(fullName, std::strerror(errno));
+        return CannotDelete(fullName, SystemMessage(errno));
     WrittenFiles().erase(fullName);
     return {};
 }

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -207,6 +209,47 @@ TEST_F(FileHazard, AFileRewrittenInPlaceIsReportedAndNotListed)
     const std::vector<std::string> listed = MemoLines(Form->Memo2);
     EXPECT_EQ(std::find(listed.begin(), listed.end(), "L1:forge"), listed.end()) << "the forged text is listed";
     ExpectTheNextClickToWork();
+}
+
+// Runs the process in Locale while it lives, with no other language preferred.
+class TInLocale
+{
+public:
+    explicit TInLocale(const char* Locale) : previous_(std::setlocale(LC_ALL, nullptr))
+    {
+        if (const char* language = std::getenv("LANGUAGE"))
+            language_ = language;
+        unsetenv("LANGUAGE");
+        Set = std::setlocale(LC_ALL, Locale) != nullptr;
+    }
+    ~TInLocale()
+    {
+        std::setlocale(LC_ALL, previous_.c_str());
+        if (language_)
+            setenv("LANGUAGE", language_->c_str(), 1);
+    }
+    TInLocale(const TInLocale&) = delete;
+    TInLocale& operator=(const TInLocale&) = delete;
+
+    bool Set;
+
+private:
+    std::string previous_;
+    std::optional<std::string> language_;
+};
+
+// The system gives its reasons in the locale's language and character set,
+// Big5 here; the message holds them as the user reads them.
+TEST_F(FileHazard, TheSystemsReasonInABig5LocaleIsInTheUsersLanguage)
+{
+    std::filesystem::create_directory("DataXML.xml");
+    {
+        const TInLocale big5("zh_TW.BIG5");
+        ASSERT_TRUE(big5.Set) << "the locale zh_TW.BIG5 is not there; scripts/test.sh generates it";
+        Click(Form->BitBtn1);
+    }
+    EXPECT_EQ(Recorder().Shown,
+              std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": 是個目錄"});
 }
 
 TEST_F(FileHazard, TheScratchFileIsReadableByItsOwnerOnly)
