@@ -68,16 +68,17 @@ bool IsDiverted(char32_t CodePoint)
 std::size_t AsciiLength(std::string_view Text)
 {
     constexpr std::size_t BlockLength = 32;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
     std::size_t at = 0;
     for (; at + BlockLength <= Text.size(); at += BlockLength)
     {
         unsigned char any = 0;
         for (std::size_t i = 0; i < BlockLength; ++i)
-            any |= static_cast<unsigned char>(Text[at + i]);
+            any |= bytes[at + i];
         if ((any & 0x80) != 0)
             break;
     }
-    while (at < Text.size() && (static_cast<unsigned char>(Text[at]) & 0x80) == 0)
+    while (at < Text.size() && (bytes[at] & 0x80) == 0)
         ++at;
     return at;
 }
@@ -153,9 +154,7 @@ public:
                 Text.remove_prefix(run);
                 continue;
             }
-            const auto [codePoint, length] = NonAsciiCharacter(Text);
-            AppendReference(codePoint);
-            Text.remove_prefix(length);
+            Text.remove_prefix(WriteReferences(Text));
         }
     }
 
@@ -184,6 +183,22 @@ private:
             const auto [codePoint, length] = NonAsciiCharacter(Text.substr(at));
             if (codePoint != NoCharacter && (IsDiverted(codePoint) || Lacks(codePoint)))
                 break;
+            at += length;
+        }
+        return at;
+    }
+
+    // Writes the characters at the start of Text that go around the converter,
+    // as many as follow each other, as references; returns their length.
+    std::size_t WriteReferences(std::string_view Text)
+    {
+        std::size_t at = 0;
+        while (at < Text.size())
+        {
+            const auto [codePoint, length] = NonAsciiCharacter(Text.substr(at));
+            if (codePoint == NoCharacter || !(IsDiverted(codePoint) || Lacks(codePoint)))
+                break;
+            AppendReference(codePoint);
             at += length;
         }
         return at;
@@ -314,12 +329,11 @@ std::optional<std::string> Big5ToUtf8(std::string_view Bytes)
 namespace {
 
 // True for a byte that needs a closer look in character data: markup, the
-// controls, and the lead bytes of U+2028 and U+2029, of the surrogates and of
-// U+FFFE and U+FFFF.
+// controls, and the lead bytes of U+2028 and U+2029 (0xE2), of the surrogates
+// (0xED) and of U+FFFE and U+FFFF (0xEF).
 constexpr bool NeedsLook(unsigned char Byte)
 {
-    return (Byte < 0x20) | (Byte == '&') | (Byte == '<') | (Byte == '>') | (Byte == 0xE2) | (Byte == 0xED) |
-           (Byte == 0xEF);
+    return (Byte < 0x20) | (Byte == '&') | ((Byte | 2) == '>') | (Byte == 0xE2) | ((Byte | 2) == 0xEF);
 }
 
 // The number of bytes at the start of Text that stand for themselves. Blocks
@@ -327,16 +341,17 @@ constexpr bool NeedsLook(unsigned char Byte)
 std::size_t PlainLength(std::string_view Text)
 {
     constexpr std::size_t BlockLength = 32;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
     std::size_t at = 0;
     for (; at + BlockLength <= Text.size(); at += BlockLength)
     {
-        bool any = false;
+        unsigned char any = 0;
         for (std::size_t i = 0; i < BlockLength; ++i)
-            any |= NeedsLook(static_cast<unsigned char>(Text[at + i]));
-        if (any)
+            any |= static_cast<unsigned char>(NeedsLook(bytes[at + i]));
+        if (any != 0)
             break;
     }
-    while (at < Text.size() && !NeedsLook(static_cast<unsigned char>(Text[at])))
+    while (at < Text.size() && !NeedsLook(bytes[at]))
         ++at;
     return at;
 }
