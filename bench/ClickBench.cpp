@@ -1,5 +1,6 @@
 // The click cycle: through the class library against the same work written
 // directly with Qt and libxml2, and its growth with the values' length.
+#include "DataPath.h"
 #include "Unit1.h"
 #include "UserActions.h"
 #include "WidgetBenchMain.h"
@@ -105,9 +106,10 @@ QString Listing(const QString& Value1, const QString& Value2)
 // mouse moves it to the button, so that Edit1 is repainted without its
 // cursor; then the click's results are painted in both memos. Between two
 // timed clicks, a click into Edit1 brings the focus back.
-void TimeClicksFromEdit(benchmark::State& State, QWidget* Edit, const ClickedWindow& Window, const QString& Expected)
+void TimeClicksFromEdit(benchmark::State& State, QWidget* Edit, const QString& Value, const ClickedWindow& Window,
+                        const QString& Expected)
 {
-    PasteInto(Edit, ValueOrStartText(State.range(0), "Edit1"));
+    PasteInto(Edit, Value);
     Click(Window.Button);
     TimeCheckedClicks(State, Window, Expected, {Edit}, [Edit] { Click(Edit); });
 }
@@ -123,8 +125,8 @@ BENCHMARK(BM_Click)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_ClickFromEdit1(benchmark::State& State)
 {
     const auto form = ShownForm1();
-    TimeClicksFromEdit(State, form->Edit1->Handle(), WindowOf(*form),
-                       Listing(ValueOrStartText(State.range(0), "Edit1"), "Edit2"));
+    const QString value = ValueOrStartText(State.range(0), "Edit1");
+    TimeClicksFromEdit(State, form->Edit1->Handle(), value, WindowOf(*form), Listing(value, "Edit2"));
 }
 BENCHMARK(BM_ClickFromEdit1)
     ->ArgName("bytes")
@@ -134,37 +136,36 @@ BENCHMARK(BM_ClickFromEdit1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// --- The floor: the same window and click, directly on Qt and libxml2 ---------
-
-// Big5 bytes of UTF-8 Text; a character that Big5 lacks becomes a character reference.
-std::string ToBig5(const std::string& Text)
+// The same click with a value of characters that Big5 lacks ("é"), which the
+// file holds as character references: Bytes bytes of UTF-8.
+void BM_ClickFromEdit1Lacking(benchmark::State& State)
 {
-    static iconv_t converter = iconv_open("BIG5", "UTF-8");
-    std::string out;
-    out.reserve(Text.size());
-    char* in = const_cast<char*>(Text.data());
-    std::size_t inLeft = Text.size();
-    char buffer[4096];
-    while (inLeft > 0)
+    const auto form = ShownForm1();
+    const QString value(static_cast<qsizetype>(State.range(0) / 2), QChar(0xE9));
+    TimeClicksFromEdit(State, form->Edit1->Handle(), value, WindowOf(*form), Listing(value, "Edit2"));
+}
+BENCHMARK(BM_ClickFromEdit1Lacking)->ArgName("bytes")->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- The floors: the same window and click, directly on Qt and libxml2; the data path alone ---------
+
+// The click's data path with no window, on the values the click has (DataPath.h).
+void BM_DataPathFloor(benchmark::State& State)
+{
+    const std::string value1 = ValueOrStartText(State.range(0), "Edit1").toStdString();
+    const std::string expected = "L1:" + value1 + "\nL2:Edit2\n";
+    for (auto _ : State)
     {
-        char* at = buffer;
-        std::size_t left = sizeof buffer;
-        const bool lacking =
-            iconv(converter, &in, &inLeft, &at, &left) == static_cast<std::size_t>(-1) && errno == EILSEQ;
-        out.append(buffer, static_cast<std::size_t>(at - buffer));
-        if (lacking)
+        const Stopwatch clock;
+        const std::string listing = RunDataPath(value1, "Edit2");
+        State.SetIterationTime(clock.Seconds());
+        if (listing != expected)
         {
-            int length = static_cast<int>(std::min<std::size_t>(inLeft, 4));
-            char reference[16];
-            std::snprintf(reference, sizeof reference, "&#x%X;",
-                          static_cast<unsigned>(xmlGetUTF8Char(reinterpret_cast<const xmlChar*>(in), &length)));
-            out += reference;
-            in += length;
-            inLeft -= static_cast<std::size_t>(length);
+            State.SkipWithError("the data path did not list the values");
+            return;
         }
     }
-    return out;
 }
+BENCHMARK(BM_DataPathFloor)->ArgName("bytes")->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Lines as a memo shows them: a line longer than 1024 characters in blocks of
 // at most that many, so that Qt does not lay out a whole megabyte to show it.
@@ -297,7 +298,7 @@ void BM_ClickFromEdit1Floor(benchmark::State& State)
         State.SkipWithError("the window was never shown");
     // The floor shows a long line in blocks of 1024 characters, each ending in a line break.
     const QString expected = MemoText({"L1:" + ValueOrStartText(State.range(0), "Edit1").toStdString(), "L2:Edit2"});
-    TimeClicksFromEdit(State, form.edit1, form.Window(), expected);
+    TimeClicksFromEdit(State, form.edit1, ValueOrStartText(State.range(0), "Edit1"), form.Window(), expected);
 }
 BENCHMARK(BM_ClickFromEdit1Floor)
     ->ArgName("bytes")
@@ -336,6 +337,8 @@ int main(int argc, char** argv)
             {"BM_ClickFromEdit1/bytes:0/manual_time", "BM_ClickFromEdit1Floor/bytes:0/manual_time", 1.3},
             {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1Floor/bytes:1048576/manual_time", 1.3},
             {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1/bytes:102400/manual_time", 10},
+            {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_DataPathFloor/bytes:1048576/manual_time", 3},
+            {"BM_ClickFromEdit1Lacking/bytes:1048576/manual_time", "BM_ClickFromEdit1/bytes:1048576/manual_time", 1.5},
             {"BM_ClickGrowth/shape:0/bytes:1048576/manual_time", "BM_ClickGrowth/shape:0/bytes:102400/manual_time", 12},
             {"BM_ClickGrowth/shape:1/bytes:1048576/manual_time", "BM_ClickGrowth/shape:1/bytes:102400/manual_time", 12},
         });

@@ -1,6 +1,8 @@
-// The edit with a long text in it, as a user has it after pasting: a
-// keystroke at its end, and the cost of leaving it alone with the cursor
-// blinking. The floors are a plain Qt line edit with a short text.
+// The edit and the memo with a long text in them, as a user has them after
+// pasting: a keystroke at the end of the text, the cost of leaving the edit
+// alone with the cursor blinking, and the memo showing the text. The floors
+// are the plain Qt widgets a program would otherwise use, holding the same
+// text: QLineEdit and QPlainTextEdit.
 #include "Unit1.h"
 #include "UserActions.h"
 #include "WidgetBenchMain.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -16,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -31,19 +35,20 @@ std::unique_ptr<TForm1> ShownForm1()
     return form;
 }
 
-// A window of the form's size with one plain line edit where Edit1 is.
-struct PlainEdit
+// A window of the form's size with one plain Qt widget where Edit1 or Memo1 is.
+template <class Widget>
+struct Plain
 {
     QWidget window;
-    QLineEdit* edit = new QLineEdit(&window);
+    Widget* widget = new Widget(&window);
 
-    PlainEdit()
+    explicit Plain(QRect Place)
     {
         QFont font = QApplication::font();
         font.setPixelSize(11);
         window.setFont(font);
         window.setGeometry(192, 107, 589, 300);
-        edit->setGeometry(72, 96, 105, 21);
+        widget->setGeometry(Place);
         window.show();
         window.activateWindow();
         if (!QTest::qWaitForWindowActive(&window))
@@ -51,14 +56,26 @@ struct PlainEdit
     }
 };
 
+// Long enough for the text; QLineEdit keeps 32767 characters by default.
+struct PlainEdit : Plain<QLineEdit>
+{
+    PlainEdit() : Plain({72, 96, 105, 21}) { widget->setMaxLength(std::numeric_limits<int>::max()); }
+};
+
+// As the memos wrap their lines.
+struct PlainMemo : Plain<QPlainTextEdit>
+{
+    PlainMemo() : Plain({208, 40, 201, 161}) { widget->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); }
+};
+
 // Times a keystroke at the end of Edit's text, until it is painted; a
 // Backspace after each, untimed, keeps the text as it was. Length tells
 // the length of the edit's text, to check that the key typed a character.
 void TimeKeystrokes(benchmark::State& State, QWidget* Edit, const QString& Text,
-                    const std::function<qsizetype()>& Length)
+                    const std::function<qsizetype()>& Length, QWidget* Painted = nullptr)
 {
     PasteInto(Edit, Text);
-    PaintCounter paints({Edit});
+    PaintCounter paints({Painted != nullptr ? Painted : Edit});
     for (auto _ : State)
     {
         paints.Reset();
@@ -89,12 +106,82 @@ BENCHMARK(BM_Keystroke_Dataxml)->Name("BM_Keystroke/dataxml_1MB")->UseManualTime
 void BM_Keystroke_PlainQt(benchmark::State& State)
 {
     PlainEdit plain;
-    const QString text = QString::fromStdString(Value(0, 1000));
-    TimeKeystrokes(State, plain.edit, text, [&] { return plain.edit->text().size(); });
-    if (plain.edit->text() != text)
+    const QString text = QString::fromStdString(Value(0, LongText));
+    TimeKeystrokes(State, plain.widget, text, [&] { return plain.widget->text().size(); });
+    if (plain.widget->text() != text)
         State.SkipWithError("the edit does not hold its text");
 }
-BENCHMARK(BM_Keystroke_PlainQt)->Name("BM_Keystroke/plain_qt_1000")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Keystroke_PlainQt)->Name("BM_Keystroke/plain_qt_1MB")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MemoKeystroke_Dataxml(benchmark::State& State)
+{
+    const auto form = ShownForm1();
+    const QString text = QString::fromStdString(Value(0, LongText));
+    TimeKeystrokes(
+        State, form->Memo1->Handle(), text, [&] { return static_cast<qsizetype>(form->Memo1->GetText().size()); },
+        Viewport(form->Memo1->Handle()));
+    if (form->Memo1->GetText() != text.toStdString())
+        State.SkipWithError("the memo does not hold its text");
+}
+BENCHMARK(BM_MemoKeystroke_Dataxml)
+    ->Name("BM_MemoKeystroke/dataxml_1MB")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_MemoKeystroke_PlainQt(benchmark::State& State)
+{
+    PlainMemo plain;
+    const QString text = QString::fromStdString(Value(0, LongText));
+    TimeKeystrokes(
+        State, plain.widget, text, [&] { return plain.widget->toPlainText().size(); }, plain.widget->viewport());
+    if (plain.widget->toPlainText() != text)
+        State.SkipWithError("the memo does not hold its text");
+}
+BENCHMARK(BM_MemoKeystroke_PlainQt)
+    ->Name("BM_MemoKeystroke/plain_qt_1MB")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Times showing Text in a memo in place of a short text, until it is painted.
+void TimeShows(benchmark::State& State, QWidget* Viewport, const std::function<void(const QString&)>& Show,
+               const QString& Text)
+{
+    PaintCounter paints({Viewport});
+    for (auto _ : State)
+    {
+        Show("Memo1");
+        ProcessEventsAndPaint();
+        paints.Reset();
+        const Stopwatch clock;
+        Show(Text);
+        ProcessEventsAndPaint();
+        State.SetIterationTime(clock.Seconds());
+        if (!paints.AllPainted())
+        {
+            State.SkipWithError("the memo was not painted");
+            return;
+        }
+    }
+}
+
+void BM_MemoShow_Dataxml(benchmark::State& State)
+{
+    const auto form = ShownForm1();
+    TimeShows(
+        State, Viewport(form->Memo1->Handle()),
+        [&](const QString& Text) { form->Memo1->Lines->SetText(Text.toStdString()); },
+        QString::fromStdString(Value(0, LongText)));
+}
+BENCHMARK(BM_MemoShow_Dataxml)->Name("BM_MemoShow/dataxml_1MB")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MemoShow_PlainQt(benchmark::State& State)
+{
+    PlainMemo plain;
+    TimeShows(
+        State, plain.widget->viewport(), [&](const QString& Text) { plain.widget->setPlainText(Text); },
+        QString::fromStdString(Value(0, LongText)));
+}
+BENCHMARK(BM_MemoShow_PlainQt)->Name("BM_MemoShow/plain_qt_1MB")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 double ProcessCpuSeconds()
 {
@@ -139,9 +226,9 @@ BENCHMARK(BM_Idle_Dataxml)->Name("BM_Idle/dataxml_1MB")->Iterations(1)->Unit(ben
 void BM_Idle_PlainQt(benchmark::State& State)
 {
     PlainEdit plain;
-    TimeIdleSeconds(State, plain.edit, "Edit1");
+    TimeIdleSeconds(State, plain.widget, QString::fromStdString(Value(0, LongText)));
 }
-BENCHMARK(BM_Idle_PlainQt)->Name("BM_Idle/plain_qt_5")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Idle_PlainQt)->Name("BM_Idle/plain_qt_1MB")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -150,7 +237,10 @@ int main(int argc, char** argv)
     return RunWidgetBenchmarks(
         argc, argv,
         {
-            {"BM_Keystroke/dataxml_1MB/manual_time", "BM_Keystroke/plain_qt_1000/manual_time", 2},
-            {"BM_Idle/dataxml_1MB/iterations:1", "BM_Idle/plain_qt_5/iterations:1", 0, "cpu_ms_per_s", 0, 10},
+            {"BM_Keystroke/dataxml_1MB/manual_time", "BM_Keystroke/plain_qt_1MB/manual_time", 1.0 / 50},
+            {"BM_Idle/dataxml_1MB/iterations:1", "BM_Idle/plain_qt_1MB/iterations:1", 1.0 / 50, "cpu_ms_per_s"},
+            {"BM_Idle/dataxml_1MB/iterations:1", "BM_Idle/plain_qt_1MB/iterations:1", 0, "cpu_ms_per_s", 0, 10},
+            {"BM_MemoShow/dataxml_1MB/manual_time", "BM_MemoShow/plain_qt_1MB/manual_time", 1.0 / 50},
+            {"BM_MemoKeystroke/dataxml_1MB/manual_time", "BM_MemoKeystroke/plain_qt_1MB/manual_time", 1.0 / 50},
         });
 }

@@ -21,5 +21,5 @@ done
     start_x_session 1024x768
     "$BENCH/startup_bench" "${FLAGS[@]}" "$@"
 ) || status=1
-"$ROOT/bench/cpu_on_x.sh" "$ROOT/build-bench/app/dataxml" || status=1
+"$ROOT/bench/cpu_on_x.sh" "$ROOT/build-bench/app/dataxml" "$BENCH/data_path_floor" || status=1
 exit $status
