@@ -18,7 +18,8 @@ public:
     // that the ratio may be; or, with Limit, the most that the value itself
     // may be, the ratio to the floor then shown for comparison only. A floor
     // measured inside the benchmark itself is one of its counters: FloorCounter
-    // names it, and an empty Floor then means the benchmark itself.
+    // names it, and an empty Floor then means the benchmark itself. A target
+    // that does not gate is shown beside the others and never missed.
     struct Target
     {
         std::string Name;
@@ -28,6 +29,7 @@ public:
         double FloorPlus = 0;     // an allowance added to the floor's value
         double Limit = 0;
         std::string FloorCounter = {}; // empty: the floor's value of Counter
+        bool Gates = true;
     };
     explicit RatioReporter(std::vector<Target> Targets) : targets_(std::move(Targets)) {}
 
@@ -67,14 +69,15 @@ public:
                 continue;
             const double floor = b->second + target.FloorPlus;
             const double ratio = a->second / floor;
-            const bool hit = target.Limit > 0 ? a->second <= target.Limit : ratio <= target.Most;
+            const bool hit = !target.Gates || (target.Limit > 0 ? a->second <= target.Limit : ratio <= target.Most);
             met = met && hit;
             const std::string what = target.Name + (target.Counter.empty() ? "" : " " + target.Counter);
             const std::string against = floorName + (target.FloorCounter.empty() ? "" : " " + target.FloorCounter) +
                                         (target.FloorPlus > 0 ? " + allowance" : "");
             const std::string unit = target.Counter.empty() ? " " + units_.at(target.Name) : "";
-            const std::string bound =
-                target.Limit > 0 ? "value " + Number(target.Limit) : "ratio " + Number(target.Most);
+            const std::string bound = !target.Gates      ? "shown"
+                                      : target.Limit > 0 ? "value " + Number(target.Limit)
+                                                         : "ratio " + Number(target.Most);
             std::printf("%-52s %10s  %-50s %10s %8.2f %12s%s\n", what.c_str(), (Number(a->second) + unit).c_str(),
                         against.c_str(), (Number(floor) + unit).c_str(), ratio, bound.c_str(), hit ? "" : "  MISSED");
         }

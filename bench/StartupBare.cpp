@@ -1,16 +1,19 @@
-// The floor for start-up: a bare Qt program that builds the same seven
-// widgets in code, in the form's font (the standard face at 11 pixels),
-// shows them and ends once they have been painted.
-#include "QuitAfterPaint.h"
-
+// The floor for start-up: the program written directly on the same libraries.
+// A bare Qt program that links and initialises libxml2 and builds the same
+// seven widgets in code, in the form's font (the standard face at 11 pixels),
+// and shows them; linked with QuitAfterFirstPaint.cpp, as the program is for
+// the benchmark.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <libxml/parser.h>
+
 int main(int argc, char** argv)
 {
+    xmlInitParser();
     QApplication application(argc, argv);
     QWidget window;
     window.setWindowTitle("Form1");
@@ -29,7 +32,6 @@ int main(int argc, char** argv)
     QPlainTextEdit memo1(&window), memo2(&window);
     memo1.setGeometry(208, 40, 201, 161);
     memo2.setGeometry(424, 40, 129, 161);
-    new QuitAfterPaint(&window);
     window.show();
     return QApplication::exec();
 }

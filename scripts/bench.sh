@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-install_missing "${PACKAGES[@]}" libbenchmark-dev xvfb openbox x11-utils xdotool xclip
+install_missing "${PACKAGES[@]}" libbenchmark-dev valgrind xvfb openbox x11-utils xdotool xclip
 configure_and_build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DDATAXML_TESTS=OFF -DDATAXML_BENCHMARKS=ON
 BENCH="$ROOT/build-bench/bench"
 FLAGS=(--benchmark_repetitions=7 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
