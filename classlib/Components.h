@@ -18,14 +18,10 @@ public:
     const std::string& Name() const { return name_; }
     virtual void SetName(std::string Name) { name_ = std::move(Name); }
 
-    // From BeginLoading to Loaded a form description is setting the
-    // component's stored properties one by one: work that depends on several
-    // of them waits for Loaded, which has them all.
-    bool Loading() const { return loading_; }
-    void BeginLoading() { loading_ = true; }
     // Called once the form description has set every stored property and
-    // made every component. An override calls this first.
-    virtual void Loaded() { loading_ = false; }
+    // made every component: work that depends on other components waits for
+    // it. An override calls this first.
+    virtual void Loaded() {}
 
     // The owned component called Name, or nullptr.
     TComponent* FindComponent(const std::string& Name) const;
@@ -43,7 +39,6 @@ private:
     TComponent* owner_;
     std::string name_;
     std::vector<TComponent*> components_;
-    bool loading_ = false;
 };
 
 // An event that carries only its sender, such as a button's click.

@@ -151,20 +151,16 @@ std::string TLabel::GetCaption() const
     return ToStdString(label()->text());
 }
 
-// While loading, the label fits itself once, in Loaded, when its caption,
-// corner and font are final.
 void TLabel::SetCaption(const std::string& Caption)
 {
     label()->setText(ToQString(Caption));
-    if (!Loading())
-        FitToCaption();
+    FitToCaption();
 }
 
 void TLabel::SetBounds(int Left, int Top, int Width, int Height)
 {
     TControl::SetBounds(Left, Top, Width, Height);
-    if (!Loading())
-        FitToCaption();
+    FitToCaption();
 }
 
 void TLabel::Loaded()
@@ -179,7 +175,6 @@ void TLabel::Loaded()
                                    {Name(), focusControl_}));
         label()->setBuddy(control->Handle());
     }
-    FitToCaption();
 }
 
 void TLabel::FitToCaption()

@@ -179,7 +179,6 @@ void Reader::ReadComponent()
     const TPublishedField& field = FieldFor(name);
 
     TComponent* component = componentClass->Create(&form_);
-    component->BeginLoading();
     component->SetName(name);
     if (auto* control = dynamic_cast<TControl*>(component))
         control->SetParent(&form_);
@@ -232,7 +231,6 @@ void Reader::ReadRoot()
 
 void Reader::Read()
 {
-    form_.BeginLoading();
     ReadRoot();
     // After the root only layout may follow, which Next passes over; the
     // parser raises at anything else.
