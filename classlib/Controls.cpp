@@ -35,7 +35,7 @@ std::string ToStdString(const QString& Text)
 class TMemoEditor : public QPlainTextEdit
 {
 public:
-    explicit TMemoEditor(QWidget* Parent) : QPlainTextEdit(Parent), lines_(document())
+    TMemoEditor() : lines_(document())
     {
         setLineWrapMode(WidgetWidth);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -101,12 +101,6 @@ private:
 
 TControl::TControl(TComponent* Owner, QWidget* Handle) : TComponent(Owner), handle_(Handle) {}
 
-QWidget* TControl::OwnerWidget(TComponent* Owner)
-{
-    const auto* owner = dynamic_cast<TControl*>(Owner);
-    return owner != nullptr ? owner->Handle() : nullptr;
-}
-
 // What the control owns goes first, then its widget, which is the control's
 // to delete; the QPointer is null where Qt has deleted it with a parent
 // widget that went first.
@@ -139,7 +133,7 @@ void TControl::SetBounds(int Left, int Top, int Width, int Height)
 
 // --- TLabel -----------------------------------------------------------------
 
-TLabel::TLabel(TComponent* Owner) : TControl(Owner, new QLabel(OwnerWidget(Owner))) {}
+TLabel::TLabel(TComponent* Owner) : TControl(Owner, new QLabel) {}
 
 QLabel* TLabel::label() const
 {
@@ -189,7 +183,7 @@ void TLabel::FitToCaption()
 
 // --- TEdit ------------------------------------------------------------------
 
-TEdit::TEdit(TComponent* Owner) : TControl(Owner, new TLineEditor(OwnerWidget(Owner)))
+TEdit::TEdit(TComponent* Owner) : TControl(Owner, new TLineEditor)
 {
     InstallLineEditorAccessibility();
 }
@@ -211,7 +205,7 @@ void TEdit::SetText(const std::string& Text)
 
 // --- TBitBtn ----------------------------------------------------------------
 
-TBitBtn::TBitBtn(TComponent* Owner) : TControl(Owner, new QPushButton(OwnerWidget(Owner)))
+TBitBtn::TBitBtn(TComponent* Owner) : TControl(Owner, new QPushButton)
 {
     // Return and Enter press the focused button, as Space does.
     button()->setAutoDefault(true);
@@ -266,9 +260,7 @@ std::string TStrings::Strings(int Index) const
 
 // --- TMemo ------------------------------------------------------------------
 
-TMemo::TMemo(TComponent* Owner) : TControl(Owner, new TMemoEditor(OwnerWidget(Owner))), Lines(&lines_), lines_(editor())
-{
-}
+TMemo::TMemo(TComponent* Owner) : TControl(Owner, new TMemoEditor), Lines(&lines_), lines_(editor()) {}
 
 TMemoEditor* TMemo::editor() const
 {

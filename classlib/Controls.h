@@ -70,13 +70,6 @@ public:
 protected:
     TControl(TComponent* Owner, QWidget* Handle);
 
-    // The widget in which a control's widget is made: its owner's, when the
-    // owner is a control (a form), as a form description places each control
-    // on the form that owns it. Made there, the widget is built in the form's
-    // font and palette, not built and then changed for them: a memo, say,
-    // lays out its document again for a new font.
-    static QWidget* OwnerWidget(TComponent* Owner);
-
     int left_ = 0;
     int top_ = 0;
     int width_ = 0;

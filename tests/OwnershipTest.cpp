@@ -20,7 +20,9 @@ TEST(Ownership, AFormDestroysItsControlsBeforeItsWindow)
 {
     auto* form = new TForm(nullptr);
     bool widgetThere = false;
-    const QPointer<QWidget> widget = (new TProbeEdit(form, &widgetThere))->Handle();
+    auto* edit = new TProbeEdit(form, &widgetThere);
+    edit->SetParent(form);
+    const QPointer<QWidget> widget = edit->Handle();
     const QPointer<QWidget> window = form->Handle();
     ASSERT_EQ(widget->parentWidget(), window.data());
     delete form;
@@ -33,6 +35,7 @@ TEST(Ownership, AControlDestroyedAloneTakesItsWidgetOffTheForm)
 {
     TForm form(nullptr);
     auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
     const QPointer<QWidget> widget = edit->Handle();
     delete edit;
     EXPECT_TRUE(widget.isNull());
