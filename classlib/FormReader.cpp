@@ -11,11 +11,10 @@
 
 namespace {
 
-// Builds a form from its description. The description is small and the
-// program's own, so Qt's stream reader reads it: libxml2 then stays unused
-// until the XML document component reads a document. Whatever goes wrong
-// raises a plain Exception; the reader keeps track of where it stands, so
-// that ReadForm can say where in the description the fault is.
+// Builds a form from its description, a small resource of the program's own
+// that Qt's stream reader reads as it goes, building no tree. Whatever goes
+// wrong raises a plain Exception; the reader keeps track of where it stands,
+// so that ReadForm can say where in the description the fault is.
 class Reader
 {
     Q_DECLARE_TR_FUNCTIONS(FormReader)
