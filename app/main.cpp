@@ -2,14 +2,17 @@
 // runs until the user closes it. It reads neither its command line nor its
 // environment. Exit status 0 after a normal end, 1 after an error was shown.
 #include "Unit1.h"
-#include "app/ProgramSettings.h"
 
 #include "classlib/FormReader.h"
 #include "classlib/Forms.h"
 
 int main()
 {
-    Application->Settings = ProgramSettings;
+    // X11 first where both are there: only there does the window stand where the form places it.
+    Application->Settings = {.Name = "dataxml",
+                             .Title = "DataXML",
+                             .DesktopFileName = "io.github.dataxml.DataXML",
+                             .Platforms = "xcb;wayland"};
     try
     {
         Application->Initialize();
