@@ -182,6 +182,11 @@ void TLineEditor::textAboutToChange(qsizetype Position, qsizetype Length, qsizet
     pendingAnchor_ = replacement_ ? *replacement_ : anchorForChange(Position, Length, Inserted);
     replacement_.reset();
     runValid_ = false;
+    // What is measured left of the run stays only where the change is on the other side of it.
+    if (measuredRightToLeft_ ? Position + Length > measuredAt_ : Position < measuredAt_)
+        measuredAt_ = -1;
+    else if (measuredRightToLeft_)
+        measuredAt_ += Inserted - Length;
 }
 
 // Screen readers hear of changes as QWidgetLineControl tells of them: the
@@ -308,7 +313,7 @@ int TLineEditor::layoutPositionAt(int X) const
 {
     // The text as the next paint shows it, which is what the user points at.
     scrollToCursor();
-    return layout_.lineAt(0).xToCursor(X - (lineRect().x() - hscroll_));
+    return layout_.lineAt(0).xToCursor(X - (lineRect().x() - hscroll_) - runPhase_);
 }
 
 int TLineEditor::preeditOffsetAt(int X) const
@@ -327,8 +332,8 @@ QRect TLineEditor::characterRect(qsizetype Position) const
         return {};
     const QTextLine line = layout_.lineAt(0);
     const int start = layoutPosition(Position) + (Position == runPreedit_ ? int(control_.preedit().size()) : 0);
-    const qreal from = line.cursorToX(start);
-    const qreal to = line.cursorToX(layoutPosition(control_.graphemeBoundary(Position + 1, true)));
+    const qreal from = line.cursorToX(start) + runPhase_;
+    const qreal to = line.cursorToX(layoutPosition(control_.graphemeBoundary(Position + 1, true))) + runPhase_;
     const QRect rect = lineRect();
     const int left = rect.x() - hscroll_ + qRound(std::min(from, to));
     return QRect(left, rect.y(), std::max(1, qRound(std::abs(to - from))), rect.height());
@@ -341,6 +346,8 @@ void TLineEditor::layoutRun(qsizetype Start, qsizetype End) const
     runStart_ = Start;
     runEnd_ = End;
     runValid_ = true;
+    const qreal left = widthLeftOf(Start, End);
+    runPhase_ = left - std::floor(left);
     const QStringView run = QStringView(text()).sliced(Start, End - Start);
     const bool preeditHere = !control_.preedit().isEmpty() && control_.cursor() >= Start && control_.cursor() <= End;
     runPreedit_ = preeditHere ? control_.cursor() : -1;
@@ -407,14 +414,14 @@ qreal TLineEditor::runX(qsizetype Position) const
     // line, so that what is on that side stays while the input method composes.
     const QTextLine line = layout_.lineAt(0);
     if (rightToLeft() && Position == text().size())
-        return line.naturalTextRect().left();
+        return line.naturalTextRect().left() + runPhase_;
     const bool afterPreedit = Position == runPreedit_ && rightToLeft();
-    return line.cursorToX(layoutPosition(Position) + (afterPreedit ? int(control_.preedit().size()) : 0));
+    return line.cursorToX(layoutPosition(Position) + (afterPreedit ? int(control_.preedit().size()) : 0)) + runPhase_;
 }
 
 int TLineEditor::cursorX() const
 {
-    return qRound(layout_.lineAt(0).cursorToX(cursorLayoutPosition()));
+    return qRound(layout_.lineAt(0).cursorToX(cursorLayoutPosition()) + runPhase_);
 }
 
 TLineEditor::ScrollAnchor TLineEditor::pendingAnchor() const
@@ -429,7 +436,7 @@ TLineEditor::ScrollAnchor TLineEditor::viewAnchor() const
 {
     if (!runValid_)
         return pendingAnchor();
-    return anchorAt(textPosition(layout_.lineAt(0).xToCursor(hscroll_)));
+    return anchorAt(textPosition(layout_.lineAt(0).xToCursor(hscroll_ - runPhase_)));
 }
 
 TLineEditor::ScrollAnchor TLineEditor::anchorAt(qsizetype Position) const
@@ -466,6 +473,52 @@ void TLineEditor::placeRun(qsizetype Center, ScrollAnchor Anchor) const
         if (runIsWhole() || runCovers(scrolled(hscroll_), width))
             return;
     }
+}
+
+qreal TLineEditor::widthLeftOf(qsizetype Start, qsizetype End) const
+{
+    // QLineEdit lays out the whole line, whose glyphs stand at fractions of a
+    // pixel without hinting: the run stands at the fraction at which its
+    // left end stands in the whole line. That is the width of the text left
+    // of it, which runs from the start of the text in a left-to-right line
+    // and from the end in a right-to-left one; it is measured once and then
+    // grown and shrunk as the run moves.
+    const bool rtl = rightToLeft();
+    const qsizetype at = rtl ? End : Start;
+    const auto width = [this](qsizetype From, qsizetype To) { return widthOf(From, To); };
+    if (measuredAt_ < 0 || measuredRightToLeft_ != rtl)
+    {
+        measured_ = rtl ? width(at, text().size()) : width(0, at);
+        measuredRightToLeft_ = rtl;
+    }
+    else if ((at > measuredAt_) != rtl)
+        measured_ += rtl ? width(at, measuredAt_) : width(measuredAt_, at);
+    else
+        measured_ -= rtl ? width(measuredAt_, at) : width(at, measuredAt_);
+    measuredAt_ = at;
+    return measured_;
+}
+
+qreal TLineEditor::widthOf(qsizetype From, qsizetype To) const
+{
+    // In pieces cut after a blank, where no glyph leans on the next, so that
+    // measuring a megabyte takes no more memory than laying out a run.
+    constexpr qsizetype Piece = 4096;
+    const QFontMetricsF metrics(font());
+    const QStringView text = this->text();
+    qreal width = 0;
+    while (From < To)
+    {
+        qsizetype end = std::min(To, From + Piece);
+        if (end < To)
+        {
+            const qsizetype blank = text.sliced(From, end - From).lastIndexOf(u' ');
+            end = blank > 0 ? From + blank + 1 : control_.graphemeBoundary(end, true);
+        }
+        width += metrics.horizontalAdvance(DisplayText(text.sliced(From, end - From)));
+        From = end;
+    }
+    return width;
 }
 
 qsizetype TLineEditor::runStartNear(qsizetype Position) const
@@ -505,7 +558,7 @@ int TLineEditor::scrolled(int Offset) const
     // never leaving empty room after the end of a line wider than the view.
     const int width = lineRect().width();
     const int cursorX = this->cursorX();
-    const int widthUsed = qRound(layout_.lineAt(0).naturalTextWidth()) + 1;
+    const int widthUsed = qRound(layout_.lineAt(0).naturalTextWidth() + runPhase_) + 1;
     if (leftClosed() && rightClosed() && widthUsed <= width)
         return rightToLeft() ? widthUsed - width + 1 : 0;
     if (cursorX - Offset >= width)
@@ -520,7 +573,7 @@ int TLineEditor::scrolled(int Offset) const
 bool TLineEditor::runCovers(int Offset, int Margin) const
 {
     const int width = lineRect().width();
-    const qreal runWidth = layout_.lineAt(0).naturalTextWidth();
+    const qreal runWidth = layout_.lineAt(0).naturalTextWidth() + runPhase_;
     return (leftClosed() || Offset - Margin >= 0) && (rightClosed() || Offset + width + Margin <= runWidth);
 }
 
@@ -533,7 +586,7 @@ void TLineEditor::scrollToCursor() const
     {
         // The view nears an end of the run: a new run around the middle of the view.
         const int middle = hscroll_ + width / 2;
-        const qsizetype center = textPosition(layout_.lineAt(0).xToCursor(middle));
+        const qsizetype center = textPosition(layout_.lineAt(0).xToCursor(middle - runPhase_));
         placeRun(center, anchorAt(center));
         ensureRun();
         hscroll_ = scrolled(hscroll_);
@@ -562,11 +615,11 @@ QRect TLineEditor::lineRect() const
     return QRect(contents.x() + HorizontalMargin, top, contents.width() - 2 * HorizontalMargin, height);
 }
 
-QPoint TLineEditor::textOrigin() const
+QPointF TLineEditor::textOrigin() const
 {
     // The baseline stays where the form's font puts it, whatever fonts the run needs.
     const int rise = int(layout_.lineAt(0).ascent() - fontMetrics().ascent());
-    return lineRect().topLeft() - QPoint(hscroll_, rise);
+    return QPointF(lineRect().topLeft() - QPoint(hscroll_, rise)) + QPointF(runPhase_, 0);
 }
 
 QRect TLineEditor::caretRect(int X) const
@@ -640,7 +693,7 @@ void TLineEditor::paintEvent(QPaintEvent*)
         range.format.setForeground(palette.brush(QPalette::HighlightedText));
         selections.append(range);
     }
-    const QPoint origin = textOrigin();
+    const QPointF origin = textOrigin();
     layout_.draw(&painter, origin, selections, contents);
     if (cursorShown() && blinkOn_ && !control_.preeditHidesCursor())
         layout_.drawCursor(&painter, origin, cursorLayoutPosition(),
@@ -982,6 +1035,7 @@ void TLineEditor::changeEvent(QEvent* Event)
     // A new font or style moves every glyph: lay the run out again where the cursor is.
     if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange)
     {
+        measuredAt_ = -1;
         invalidateRun();
         update();
     }

@@ -132,6 +132,8 @@ private:
     void placeRun(qsizetype Center, ScrollAnchor Anchor) const;
     void layoutRun(qsizetype Start, qsizetype End) const;
     qsizetype runStartNear(qsizetype Position) const;
+    qreal widthLeftOf(qsizetype Start, qsizetype End) const;
+    qreal widthOf(qsizetype From, qsizetype To) const;
     qsizetype runEndNear(qsizetype Position) const;
     int scrolled(int Offset) const;
     bool runCovers(int Offset, int Margin) const;
@@ -150,7 +152,7 @@ private:
     int cursorX() const;
     void initStyleOption(QStyleOptionFrame* Option) const;
     QRect lineRect() const;
-    QPoint textOrigin() const;
+    QPointF textOrigin() const;
     QRect caretRect(int X) const;
     QRect cursorRect() const;
     QRect anchorRect() const;
@@ -178,4 +180,9 @@ private:
     mutable qsizetype runPreedit_ = -1; // where the run's layout holds the pre-edit text, -1 when it does not
     mutable int runHeight_ = 0;
     mutable int hscroll_ = 0;
+    mutable qreal runPhase_ = 0; // the fraction of a pixel at which the run's left end stands in the whole line
+    // The width of the text left of measuredAt_ in a left-to-right line, right of it otherwise; -1 when unknown.
+    mutable qsizetype measuredAt_ = -1;
+    mutable qreal measured_ = 0;
+    mutable bool measuredRightToLeft_ = false;
 };

@@ -176,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Look{"MixedSelected", Mixed, true, 2, 15}, Look{"OverflowingAtEnd", Overflowing, true, -1, -1},
                     Look{"OverflowingAtStart", Overflowing, true, 0, 0},
                     Look{"OverflowingInside", Overflowing, true, 30, 30},
-                    Look{"OverflowingSelected", Overflowing, true, 10, 40}),
+                    Look{"OverflowingSelected", Overflowing, true, 10, 40},
+                    // Past the run the edit lays out, with the font's own fractions of a pixel.
+                    Look{"LongAtTheEnd", Words(3000), true, -1, -1}, Look{"LongInside", Words(3000), true, 1500, 1500},
+                    Look{"LongRightToLeftAtTheEnd", Repeated(Hebrew + ' ', 3000), true, -1, -1}),
     [](const testing::TestParamInfo<Look>& Info) { return std::string(Info.param.Case); });
 
 // A long text: the plain line edit holds 20,000 characters, the editor the

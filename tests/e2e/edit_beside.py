@@ -102,7 +102,6 @@ class Run:
         self.origin = [int(line.split()[-1]) for line in info.splitlines() if "Absolute upper-left" in line]
         self.events = []
         pyatspi.Registry.registerEventListener(self.heard, *EVENTS)
-        time.sleep(0.5)
         self.settle()
 
     def close(self):
@@ -138,7 +137,7 @@ class Run:
             data = event.any_data if isinstance(event.any_data, str) else ""
             self.events.append("%s %d %d %s" % (event.type, event.detail1, event.detail2, data[:40]))
 
-    def settle(self, seconds=0.4):
+    def settle(self, seconds=0.3):
         pump(seconds)
 
     # --- gestures, at points of the edit, unscaled --------------------------------
@@ -228,7 +227,7 @@ class Case:
                 self.setup(session)
             session.events = []
             self.gestures(session)
-            session.settle(0.6)
+            session.settle(0.5)
             seen = session.state()
             if "events" in self.seen:
                 seen["events"] = session.events
@@ -277,6 +276,8 @@ def composing(session):
 
 
 IBUS = {"QT_IM_MODULE": "ibus"}
+LONG_WORDS = words(1 << 20)
+OVERFLOWING = words(200)
 
 CASES = [
     # A click, a double-click or a Shift+click while composing commits the composition first.
@@ -312,6 +313,10 @@ CASES = [
     Case("DeleteIsAnnounced", ABC, end_then(lambda s: s.keys("Home"), lambda s: s.keys("Delete")), ("events",)),
     Case("PasteOverTheSelectionIsAnnounced", ABC, end_then(lambda s: s.keys("shift+Left", repeat=3),
                                                            lambda s: s.keys("ctrl+v")), ("events",)),
+    # Glyphs stand where QLineEdit puts them with the desktop's own font settings.
+    Case("GlyphsAtTheEnd", OVERFLOWING, end_then(), ("picture",)),
+    Case("GlyphsAtTheEndOfAMegabyte", LONG_WORDS, end_then(), ("picture",)),
+    Case("GlyphsAtTheEndAtScale2", OVERFLOWING, end_then(), ("picture",), environment={"QT_SCALE_FACTOR": "2"}),
     # Keys QLineEdit leaves alone.
     Case("CtrlHome", ABC, end_then(lambda s: s.keys("Left", repeat=2), lambda s: s.keys("ctrl+Home")), ("primary",)),
     Case("CtrlEnd", ABC, end_then(lambda s: s.keys("Home"), lambda s: s.keys("ctrl+End")), ("primary",)),
