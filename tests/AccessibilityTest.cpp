@@ -9,18 +9,13 @@
 
 namespace {
 
-struct Announced
+struct Announced : TableCase
 {
-    const char* Case; // the control's component name
+    // Case: the control's component name.
     QAccessible::Role Role;
     const char* Name;       // what a screen reader announces it as
     const char* LabelledBy; // the component name of its label, or nullptr
 };
-
-void PrintTo(const Announced& A, std::ostream* Out)
-{
-    *Out << A.Case;
-}
 
 class AccessibilityTest : public Form1Test, public testing::WithParamInterface<Announced>
 {

@@ -60,18 +60,12 @@ protected:
     void wheelEvent(QWheelEvent* /*Event*/) override { Raise(); }
 };
 
-struct Raised
+struct Raised : TableCase
 {
-    const char* Case;
     std::function<void(QWidget* Widget)> Deliver; // a real event to the widget
     std::function<void()> Raise;
     std::string Shown;
 };
-
-void PrintTo(const Raised& R, std::ostream* Out)
-{
-    *Out << R.Case;
-}
 
 class EventEdge : public Form1Test, public testing::WithParamInterface<Raised>
 {

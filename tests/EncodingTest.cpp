@@ -26,17 +26,11 @@ std::string ParsedContent(const std::string& Document)
     return reinterpret_cast<const char*>(content.get());
 }
 
-struct CharacterDataCase
+struct CharacterDataCase : TableCase
 {
-    const char* Case;
     std::string Text;
     std::string Data;
 };
-
-void PrintTo(const CharacterDataCase& Case, std::ostream* Out)
-{
-    *Out << Case.Case;
-}
 
 class XmlCharacterDataOf : public testing::TestWithParam<CharacterDataCase>
 {
@@ -68,17 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CharacterDataCase{"ChineseBetweenMarkup", "<\xE4\xB8\xAD>", "&lt;\xE4\xB8\xAD&gt;"}),
     CaseName());
 
-struct UnstorableCase
+struct UnstorableCase : TableCase
 {
-    const char* Case;
     std::string Text;
     const char* CodePoint;
 };
-
-void PrintTo(const UnstorableCase& Case, std::ostream* Out)
-{
-    *Out << Case.Case;
-}
 
 class XmlCharacterDataRefuses : public testing::TestWithParam<UnstorableCase>
 {
@@ -131,17 +119,11 @@ TEST(EncodeXmlText, WritesAsciiAsItStandsBetweenOtherCharacters)
     EXPECT_EQ(EncodeXmlText(run + "\xC3\xA9" + run, "Big5"), run + "&#xE9;" + run);
 }
 
-struct Diverted
+struct Diverted : TableCase
 {
-    const char* Case;
     const char* Text;
     const char* Written;
 };
-
-void PrintTo(const Diverted& Case, std::ostream* Out)
-{
-    *Out << Case.Case;
-}
 
 class EncodeXmlTextAsReference : public testing::TestWithParam<Diverted>
 {

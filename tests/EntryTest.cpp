@@ -59,18 +59,12 @@ TEST_F(ProcessEntryTest, NormalRunCreatesTheMainFormAndEndsWithZero)
     EXPECT_TRUE(scripted.Shown.empty());
 }
 
-struct Failure
+struct Failure : TableCase
 {
-    const char* Case;
     std::function<void(TScriptedApplication&)> Arrange;
     std::vector<std::string> Calls;
     std::string Shown;
 };
-
-void PrintTo(const Failure& F, std::ostream* Out)
-{
-    *Out << F.Case;
-}
 
 class ProcessEntryFailure : public ProcessEntryTest, public testing::WithParamInterface<Failure>
 {

@@ -17,17 +17,11 @@
 
 namespace {
 
-struct Fault
+struct Fault : TableCase
 {
-    const char* Case;
     std::function<void(const std::filesystem::path& Directory)> Arrange;
     const char* Message;
 };
-
-void PrintTo(const Fault& F, std::ostream* Out)
-{
-    *Out << F.Case;
-}
 
 class Faults : public Form1Test, public testing::WithParamInterface<Fault>
 {
@@ -144,17 +138,11 @@ TEST_F(FileHazard, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
 
 // A file of that name that the user may not write, their own or another
 // user's: putting a new file in its place would destroy it all the same.
-struct Protected
+struct Protected : TableCase
 {
-    const char* Case;
     bool AnotherUsers; // root's file in the user's directory, rather than the user's own
     std::filesystem::perms Mode;
 };
-
-void PrintTo(const Protected& P, std::ostream* Out)
-{
-    *Out << P.Case;
-}
 
 class ProtectedFile : public AfterAFirstClick, public testing::WithParamInterface<Protected>
 {

@@ -48,11 +48,6 @@ void PrintTo(const TNameState& State, std::ostream* Out)
          << State.Content.substr(0, 80) << "\"";
 }
 
-void PrintTo(const THazard& Hazard, std::ostream* Out)
-{
-    *Out << Hazard.Case;
-}
-
 namespace {
 
 const char* const Link = "Cannot write @: it is a symbolic link";

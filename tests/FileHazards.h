@@ -4,6 +4,8 @@
 // between the save and the load, and a directory the user cannot write to.
 #pragma once
 
+#include "TableCase.h"
+
 #include "classlib/FileSteps.h"
 
 #include <sys/resource.h>
@@ -33,9 +35,8 @@ void PrintTo(const TNameState& State, std::ostream* Out);
 
 // One case of the table: what is put in place, and which other names the
 // save and load must leave exactly as they are.
-struct THazard
+struct THazard : TableCase
 {
-    const char* Case;
     // Sets up the case in the working directory; the names it returns are watched.
     std::function<std::vector<std::filesystem::path>()> Arrange;
     // The click's message; "@" stands for the full path of the scratch file.
@@ -44,7 +45,6 @@ struct THazard
     std::function<void(const std::string& Name)> Meddle = {};
     TFileStep When = TFileStep::Saved;
 };
-void PrintTo(const THazard& Hazard, std::ostream* Out);
 
 // The rows of the table.
 std::vector<THazard> Hazards();

@@ -98,8 +98,7 @@ std::vector<THazard> WhatStandsBeforeTheSave()
     return hazards;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveRefusal, testing::ValuesIn(WhatStandsBeforeTheSave()),
-                         [](const testing::TestParamInfo<THazard>& Info) { return std::string(Info.param.Case); });
+INSTANTIATE_TEST_SUITE_P(Cases, SaveRefusal, testing::ValuesIn(WhatStandsBeforeTheSave()), CaseName());
 
 TEST_F(SaveToFileTest, AWritableFileInADirectoryTheUserCannotWriteKeepsItsBytes)
 {
@@ -183,18 +182,12 @@ TEST_F(SaveToFileTest, AnAppendOnlyDirectoryIsRefusedBeforeAFileIsMade)
     EXPECT_EQ(ReadFileBytes("DataXML.xml"), "the user's data");
 }
 
-struct Intruder
+struct Intruder : TableCase
 {
-    const char* Case;
     std::function<void()> Act; // on DataXML.xml, after it was saved
     bool SameFile = false;     // the saved file is still under the name, changed
     bool SeenUnread = true;    // seen without reading the file: it is not the saved file, or not of its size
 };
-
-void PrintTo(const Intruder& I, std::ostream* Out)
-{
-    *Out << I.Case;
-}
 
 class AfterTheSave : public ScratchDirectoryTest, public testing::WithParamInterface<Intruder>
 {
@@ -261,18 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  fs::remove("DataXML.xml");
                                  ::mkfifo("DataXML.xml", 0600);
                              }}),
-    [](const testing::TestParamInfo<Intruder>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
-struct NotAFile
+struct NotAFile : TableCase
 {
-    const char* Case;
     std::function<void()> Arrange;
 };
-
-void PrintTo(const NotAFile& N, std::ostream* Out)
-{
-    *Out << N.Case;
-}
 
 class Reader : public ScratchDirectoryTest, public testing::WithParamInterface<NotAFile>
 {
@@ -295,6 +282,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Reader,
                                          NotAFile{"DevZero", [] { fs::create_symlink("/dev/zero", "DataXML.xml"); }},
                                          NotAFile{"DevUrandom",
                                                   [] { fs::create_symlink("/dev/urandom", "DataXML.xml"); }}),
-                         [](const testing::TestParamInfo<NotAFile>& Info) { return std::string(Info.param.Case); });
+                         CaseName());
 
 } // namespace

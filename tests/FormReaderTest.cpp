@@ -76,17 +76,11 @@ TEST(FormReader, DecodesReferencesInValues)
     EXPECT_EQ(form->Edit1->GetText(), "a&b \xE4\xB8\xAD");
 }
 
-struct BrokenDescription
+struct BrokenDescription : TableCase
 {
-    const char* Case;
     std::string Text;
     const char* Message; // a part of the message that names the culprit
 };
-
-void PrintTo(const BrokenDescription& Broken, std::ostream* Out)
-{
-    *Out << Broken.Case;
-}
 
 class FormReaderRejects : public testing::TestWithParam<BrokenDescription>
 {
@@ -154,17 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "no document type declaration"}),
     CaseName());
 
-struct CulpritLine
+struct CulpritLine : TableCase
 {
-    const char* Case;
     std::string Text;
     const char* Place; // the line, as the message gives it
 };
-
-void PrintTo(const CulpritLine& Culprit, std::ostream* Out)
-{
-    *Out << Culprit.Case;
-}
 
 class FormReaderMessage : public testing::TestWithParam<CulpritLine>
 {

@@ -7,16 +7,10 @@
 
 namespace {
 
-struct FuzzTarget
+struct FuzzTarget : TableCase
 {
-    const char* Name;
     std::function<std::string(std::string_view)> Run;
 };
-
-void PrintTo(const FuzzTarget& Target, std::ostream* Out)
-{
-    *Out << Target.Name;
-}
 
 class FuzzRegression : public ScratchDirectoryTest, public testing::WithParamInterface<FuzzTarget>
 {
@@ -27,7 +21,7 @@ TEST_P(FuzzRegression, EveryKnownInputIsHandled)
     int inputs = 0;
     for (const char* set : {"corpus", "regressions"})
     {
-        const std::filesystem::path folder = std::filesystem::path(FUZZ_DIRECTORY) / set / GetParam().Name;
+        const std::filesystem::path folder = std::filesystem::path(FUZZ_DIRECTORY) / set / GetParam().Case;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
         {
             if (!entry.is_regular_file() || entry.path().filename() == ".keep")
@@ -43,6 +37,6 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegression,
                          testing::Values(FuzzTarget{"form_reader", FuzzFormReader},
                                          FuzzTarget{"round_trip", FuzzRoundTrip},
                                          FuzzTarget{"xml_document", FuzzXMLDocument}),
-                         [](const testing::TestParamInfo<FuzzTarget>& Info) { return std::string(Info.param.Name); });
+                         CaseName());
 
 } // namespace

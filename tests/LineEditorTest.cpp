@@ -1,6 +1,8 @@
 // The edit's widget: drawn pixel for pixel as Qt's QLineEdit, short
 // texts and long, and every editing action on a megabyte of text, driven by
 // real key and mouse events.
+#include "TableCase.h"
+
 #include "classlib/LineEditor.h"
 #include "classlib/LineEditorAccessible.h"
 
@@ -95,20 +97,14 @@ private:
 // is compared too.
 using Action = std::function<std::string(QWidget*)>;
 
-struct Look
+struct Look : TableCase
 {
-    const char* Case;
     QString Text;
     bool Focus;
     qsizetype Anchor; // with Cursor: the selection; both -1 for the cursor at the end, where a new text leaves it
     qsizetype Cursor;
     Action Compose = {}; // an input method's events, once the text and the cursor are there
 };
-
-void PrintTo(const Look& L, std::ostream* Out)
-{
-    *Out << L.Case;
-}
 
 class Pictures : public EditorWindow, public testing::WithParamInterface<Look>
 {
@@ -180,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Past the run the edit lays out, with the font's own fractions of a pixel.
                     Look{"LongAtTheEnd", Words(3000), true, -1, -1}, Look{"LongInside", Words(3000), true, 1500, 1500},
                     Look{"LongRightToLeftAtTheEnd", Repeated(Hebrew + ' ', 3000), true, -1, -1}),
-    [](const testing::TestParamInfo<Look>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 // A long text: the plain line edit holds 20,000 characters, the editor the
 // same text repeated to a megabyte. At the same cursor position both show the same.
@@ -214,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongText,
                                          Look{"ClustersMiddle", LongClusters, true, 10000, 10000},
                                          Look{"RightToLeftStart", LongHebrew, true, 0, 0},
                                          Look{"RightToLeftMiddle", LongHebrew, true, 10000, 10000}),
-                         [](const testing::TestParamInfo<Look>& Info) { return std::string(Info.param.Case); });
+                         CaseName());
 
 // The text beyond the run laid out around the view decides the directions in
 // it, as in the plain line edit, which lays out the whole line: numbers after
@@ -253,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         Look{"NeutralsBeforeNumbers", "abc " + Hebrew.left(4) + Repeated(" [-]", 1000) + " 123 xyz", true, 500, 500},
         Look{"NeutralsBetweenRightToLeftWords",
              "abc " + Hebrew.left(4) + Repeated(" [-]", 1000) + ' ' + Hebrew.right(4) + " xyz", true, 500, 500}),
-    [](const testing::TestParamInfo<Look>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 // --- Editing a megabyte ------------------------------------------------------
 
@@ -264,20 +260,14 @@ INSTANTIATE_TEST_SUITE_P(
 // the nearer end, the same clipboard and the same drag, if any. With At, both
 // start with the cursor there, and the editor holds half a megabyte more on
 // either side, which stays as it is.
-struct Keys
+struct Keys : TableCase
 {
-    const char* Case;
     QString Text;
     QString Typed; // what a press of Type types
     std::vector<QKeyCombination> Presses;
     Action Then = {}; // after the presses
     qsizetype At = -1;
 };
-
-void PrintTo(const Keys& K, std::ostream* Out)
-{
-    *Out << K.Case;
-}
 
 // A long text by its ends, as a failure can show it.
 std::string Shortened(const QString& Text)
@@ -436,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"TypeInRightToLeftText", LongHebrew, "x", {Type}},
         Keys{"TypeInsideRightToLeftText", LongHebrew, "x", {Key_Left, Type}, {}, 5000},
         Keys{"PasteOverRightToLeftText", LongHebrew, "", {Shift | Key_Left, Shift | Key_Left, Ctrl | Key_V}, {}, 5000}),
-    [](const testing::TestParamInfo<Keys>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 // The mouse, at the end of the text and at its start.
 const QPoint Left(8, 10), Middle(50, 10), Right(95, 10);
@@ -479,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Keys{"DragBelowSelectsToTheEnd", LongWords, "", {Key_Home}, Drag(Middle, {50, 35})},
                     Keys{"DragAboveSelectsToTheStart", LongWords, "", {}, Drag(Middle, {50, -15})},
                     Keys{"DragJustBelowSelectsAlong", LongWords, "", {}, Drag(Middle, {20, 18})}),
-    [](const testing::TestParamInfo<Keys>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 // Actions one after the other.
 Action Steps(const std::vector<Action>& Actions)
@@ -573,13 +563,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Look{"DoubleClickedElsewhere", "Edit1 and more", true, -1, -1,
                          Steps({Preedit("ni", 2), Shown(), DoubleClick({8, 10})})},
                     Look{"KeyMovesTheCursor", "Edit1", true, -1, -1, Steps({Preedit("ni", 2), Press(Qt::Key_Home)})}),
-    [](const testing::TestParamInfo<Look>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Preedit, LongText,
                          testing::Values(Look{"AtTheEnd", LongWords, true, -1, -1, Preedit("nihao", 5)},
                                          Look{"LongAtTheEnd", LongWords, true, -1, -1, Preedit(Words(40), 20)},
                                          Look{"InTheMiddle", LongWords, true, 10000, 10000, Preedit("nihao", 5)}),
-                         [](const testing::TestParamInfo<Look>& Info) { return std::string(Info.param.Case); });
+                         CaseName());
 
 // What an input method asks of the edit, as far as it does not depend on the
 // length of the text: the rectangles of the cursor and the anchor, the text
@@ -646,7 +636,7 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"RemovalAfterTheCursor", LongWords, "", {}, Commit({}, 1, 2), 5000},
         Keys{"SelectionInTheSurroundingText", LongWords, "", {}, SelectBeforeCursor(4), 5000},
         Keys{"SelectionInTheSurroundingTextAtTheEnd", LongWords, "", {}, SelectBeforeCursor(4)}),
-    [](const testing::TestParamInfo<Keys>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 // --- Drag and drop -----------------------------------------------------------
 
@@ -704,7 +694,7 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"DragPassingOver", LongWords, "", {Shift | Key_Left}, DragIn("x", Left, false), 5000},
         Keys{"DropOfNoText", LongWords, "", {}, DragIn("<b/>", Middle, true, "application/x-other")},
         Keys{"PressOnTheSelectionAndMove", LongWords, "", {Ctrl | Key_A}, Drag(Middle, Left)}),
-    [](const testing::TestParamInfo<Keys>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 // A drop right where the user has just typed is a step of its own: its undo
 // leaves the typing. The plain line edit undoes both at once.
@@ -911,7 +901,7 @@ INSTANTIATE_TEST_SUITE_P(
              Steps({ChooseFromMenu("Delete"), ChooseFromMenu("&Undo")})},
         Keys{"SelectAll", LongWords, "", {Key_Left}, ChooseFromMenu("Select All")},
         Keys{"AllSelected", LongWords, "", {Ctrl | Key_A}, ChooseFromMenu("Select All")}),
-    [](const testing::TestParamInfo<Keys>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 // --- What a screen reader reads ------------------------------------------------
 
@@ -1022,7 +1012,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Keys{"CursorMovedByTheScreenReader", LongWords, "", {}, AccessibleMoveCursor(-25), 5000},
                     Keys{"UnselectedByTheScreenReader", LongWords, "", {Ctrl | Key_A}, AccessibleUnselect()},
                     Keys{"WhileComposing", LongWords, "", {}, Preedit("nihao", 5), 5000}),
-    [](const testing::TestParamInfo<Keys>& Info) { return std::string(Info.param.Case); });
+    CaseName());
 
 // Where the editor tells a screen reader that the characters around the
 // cursor are drawn: the character after the cursor starts where the cursor
@@ -1096,17 +1086,11 @@ TEST_F(EditorWindow, ScreenReaderFindsNothingBeyondTheEndsOfTheText)
 // megabyte: the text changes there, the cursor follows the new text, and one
 // undo takes the edit back. The plain line edit replaces its whole text
 // instead, which moves its cursor to the end and forgets its undo history.
-struct ScreenReaderEdit
+struct ScreenReaderEdit : TableCase
 {
-    const char* Case;
     int From, To;
     QString Text;
 };
-
-void PrintTo(const ScreenReaderEdit& E, std::ostream* Out)
-{
-    *Out << E.Case;
-}
 
 class ScreenReaderEdits : public EditorWindow, public testing::WithParamInterface<ScreenReaderEdit>
 {
@@ -1139,8 +1123,6 @@ INSTANTIATE_TEST_SUITE_P(Accessibility, ScreenReaderEdits,
                          testing::Values(ScreenReaderEdit{"Insert", -10, -10, NiHao},
                                          ScreenReaderEdit{"Delete", 5, 25, {}},
                                          ScreenReaderEdit{"Replace", -20, 20, "replaced"}),
-                         [](const testing::TestParamInfo<ScreenReaderEdit>& Info) {
-                             return std::string(Info.param.Case);
-                         });
+                         CaseName());
 
 } // namespace

@@ -20,16 +20,10 @@ namespace {
 
 // A palette as a colour scheme gives it: the shades of the bevels derived from
 // the button and window colours, the texts and fields as the scheme says.
-struct Scheme
+struct Scheme : TableCase
 {
-    const char* Case;
     QColor Window, WindowText, Button, ButtonText, Base, Text;
 };
-
-void PrintTo(const Scheme& S, std::ostream* Out)
-{
-    *Out << S.Case;
-}
 
 QPalette PaletteOf(const Scheme& S)
 {
@@ -163,9 +157,9 @@ std::vector<std::string> ContextMenuTexts(TControl* Edit)
     return texts;
 }
 
-struct Language
+struct Language : TableCase
 {
-    const char* Case; // the language of the process, as QLocale names it
+    // Case: the language of the process, as QLocale names it.
     std::vector<std::string> Texts;
 };
 

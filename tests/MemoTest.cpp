@@ -95,17 +95,11 @@ testing::AssertionResult SameText(const QString& Actual, const QString& Expected
 
 // A value of 100,000 characters: Head, then letters with AtCut where the memos
 // cut the lines that hold the value.
-struct LongValueCase
+struct LongValueCase : TableCase
 {
-    const char* Case;
     std::u16string Head;
     std::u16string AtCut;
 };
-
-void PrintTo(const LongValueCase& Value, std::ostream* Out)
-{
-    *Out << Value.Case;
-}
 
 QString LongValue(const LongValueCase& Case)
 {
@@ -226,17 +220,11 @@ INSTANTIATE_TEST_SUITE_P(Memo, MemoCopy,
 // --- Where long lines are cut ----------------------------------------------
 
 // A line whose first cut would fall inside a cluster: Before letters, then the clusters.
-struct ClusterCase
+struct ClusterCase : TableCase
 {
-    const char* Case;
     qsizetype Before;
     std::vector<std::u16string> Clusters;
 };
-
-void PrintTo(const ClusterCase& Line, std::ostream* Out)
-{
-    *Out << Line.Case;
-}
 
 class MemoCut : public Form1Test, public testing::WithParamInterface<ClusterCase>
 {

@@ -6,18 +6,12 @@
 
 namespace {
 
-struct Filled
+struct Filled : TableCase
 {
-    const char* Case;
     const char* Sentence;
     std::vector<std::string> Args;
     std::string Message;
 };
-
-void PrintTo(const Filled& F, std::ostream* Out)
-{
-    *Out << F.Case;
-}
 
 class FormatTest : public testing::TestWithParam<Filled>
 {

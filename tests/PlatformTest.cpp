@@ -24,17 +24,11 @@ namespace {
 // A value that stands for an empty directory of the test's own.
 constexpr const char* PrivateDirectory = "<private directory>";
 
-struct Environment
+struct Environment : TableCase
 {
-    const char* Case;
     std::map<QString, QString> Variables; // set on top of an environment without any display
     const char* Reasons;                  // what the message gives in parentheses
 };
-
-void PrintTo(const Environment& E, std::ostream* Out)
-{
-    *Out << E.Case;
-}
 
 // What the built program said on standard error, and how it ended.
 struct TProgramEnd
@@ -145,9 +139,8 @@ private:
 
 enum class Compositor { None, Listening, Gone };
 
-struct Choice
+struct Choice : TableCase
 {
-    const char* Case;
     const char* Setting;   // QT_QPA_PLATFORM, or nullptr
     const char* Platforms; // the program's own list
     Compositor Socket;     // at XDG_RUNTIME_DIR/wayland-0
@@ -157,11 +150,6 @@ struct Choice
     const char* Chosen;    // the platform handed to the toolkit, or nullptr when none can start
     const char* Reason;    // a part of the message when none can
 };
-
-void PrintTo(const Choice& C, std::ostream* Out)
-{
-    *Out << C.Case;
-}
 
 // Clears the variables that name a display, and sets them back afterwards.
 class DisplayVariables : public testing::Test

@@ -37,16 +37,10 @@ TEST_F(ReadBack, LineBreaksInAValueComeBackWithoutAddingDocumentLines)
     EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:a", "b", "c", "L2:Edit2"}));
 }
 
-struct LongValue
+struct LongValue : TableCase
 {
-    const char* Case;
     QString Text1, Text2;
 };
-
-void PrintTo(const LongValue& Value, std::ostream* Out)
-{
-    *Out << Value.Case;
-}
 
 class LongValues : public Form1Test, public testing::WithParamInterface<LongValue>
 {

@@ -25,18 +25,12 @@ private:
     TAfterFileStep capture_;
 };
 
-struct RecordCase
+struct RecordCase : TableCase
 {
-    const char* Case;
     QString Text1, Text2;
     std::string Line3, Line4;   // as Memo1 shows them, in UTF-8
     std::string Bytes3, Bytes4; // as the file holds them, in Big5
 };
-
-void PrintTo(const RecordCase& Case, std::ostream* Out)
-{
-    *Out << Case.Case;
-}
 
 class RecordDocument : public Form1Test, public testing::WithParamInterface<RecordCase>
 {
@@ -118,18 +112,12 @@ TEST_F(Save, AFailedWriteIsReportedAndThePartlyWrittenFileRemoved)
     EXPECT_TRUE(std::filesystem::is_empty(Directory)) << "nothing is left of the file";
 }
 
-struct Unstorable
+struct Unstorable : TableCase
 {
-    const char* Case;
     QString Text;
     const char* Message;
     bool Pasted = false; // pasted with Ctrl+V, else set through the edit's text
 };
-
-void PrintTo(const Unstorable& Case, std::ostream* Out)
-{
-    *Out << Case.Case;
-}
 
 class UnstorableCharacter : public Form1Test, public testing::WithParamInterface<Unstorable>
 {

@@ -1,8 +1,9 @@
 // What the tests share: an application object that records what it would
 // show, a scratch working directory, real input for the form's widgets, and
-// small helpers for reading results and naming table cases.
+// small helpers for reading results.
 #pragma once
 
+#include "TableCase.h"
 #include "Unit1.h"
 
 #include <QString>
@@ -63,16 +64,6 @@ std::vector<std::string> MemoLines(const TMemo* Memo);
 
 // The message of the Exception that Action raises; "no exception" when it raises none.
 std::string RaisedMessage(const std::function<void()>& Action);
-
-// Names each case of a table test after its Case member.
-struct CaseName
-{
-    template <class Param>
-    std::string operator()(const testing::TestParamInfo<Param>& Info) const
-    {
-        return Info.param.Case;
-    }
-};
 
 std::string ReadFileBytes(const std::filesystem::path& File);
 void WriteFileBytes(const std::filesystem::path& File, const std::string& Bytes);

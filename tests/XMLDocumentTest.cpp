@@ -116,16 +116,10 @@ TEST_F(XMLDocumentTest, EveryCharacterReadsBackTheSameBothWays)
     EXPECT_TRUE(ReadByLibxml2(bytes, "doc.xml") == text) << "read by libxml2";
 }
 
-struct OddBig5
+struct OddBig5 : TableCase
 {
-    const char* Case;
     std::string Bytes;
 };
-
-void PrintTo(const OddBig5& Case, std::ostream* Out)
-{
-    *Out << Case.Case;
-}
 
 class Big5Document : public XMLDocumentTest, public testing::WithParamInterface<OddBig5>
 {
