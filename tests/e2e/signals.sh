@@ -20,10 +20,10 @@ PROGRAM="$(realpath "$1")"
 start_x_session 1024x768
 start_accessibility_bus
 
-# 20 MB of words, whose click takes long enough to be interrupted.
+# 10 MB of words, whose click takes long enough to be interrupted.
 words="$WORK/words"
 # (yes ends by SIGPIPE once head has its bytes.)
-{ yes 'a few words' || true; } | head -c 20000000 | tr '\n' ' ' >"$words"
+{ yes 'a few words' || true; } | head -c 10000000 | tr '\n' ' ' >"$words"
 
 # Pastes the file $2 into the edit at $1.
 paste_file_into() {
