@@ -12,6 +12,10 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using ApplicationTest = Form1Test;
@@ -92,12 +96,22 @@ TEST_P(EventEdge, ShowsWhatTheHandlingOfAnEventRaisesAndGoesOn)
 
 const char* const NotEnoughMemory = "There is not enough memory for the value";
 
+// Clicks Widget. When an exception unwinds through it, Qt does not destroy the
+// copy of the event that it makes for the widget (it is built without
+// cleanups for exceptions); that leak is Qt's, and LeakSanitizer lets it pass.
+void ClickLeavingQtsCopy(QWidget* Widget)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const __lsan::ScopedDisabler qtLeavesItsCopy;
+#endif
+    QTest::mouseClick(Widget, Qt::LeftButton);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, EventEdge,
     testing::Values(Raised{"APasteOutOfMemory", [](QWidget* W) { QTest::keyClick(W, Qt::Key_V, Qt::ControlModifier); },
                            [] { throw std::bad_alloc(); }, NotEnoughMemory},
-                    Raised{"AClickOutOfMemory", [](QWidget* W) { QTest::mouseClick(W, Qt::LeftButton); },
-                           [] { throw std::bad_alloc(); }, NotEnoughMemory},
+                    Raised{"AClickOutOfMemory", ClickLeavingQtsCopy, [] { throw std::bad_alloc(); }, NotEnoughMemory},
                     Raised{"AWheelTurnOutOfMemory",
                            [](QWidget* W) {
                                QWheelEvent wheel(QPointF(5, 5), W->mapToGlobal(QPointF(5, 5)), {}, {0, 120},

@@ -45,7 +45,9 @@ wait_for test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
 
 mkdir "$WORK/run"
 cd "$WORK/run"
-WAYLAND_DEBUG=client "$PROGRAM" >"$WORK/program.log" 2>&1 &
+# What Qt's Wayland plugin and the graphics libraries it loads leave at the
+# end is theirs, not the program's, whose leaks the other tests look for.
+WAYLAND_DEBUG=client ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$PROGRAM" >"$WORK/program.log" 2>&1 &
 APP=$!
 PIDS+=($APP)
 
