@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace {
 
 QString ToQString(const std::string& Text)
@@ -26,6 +28,18 @@ QString ToQString(const std::string& Text)
 std::string ToStdString(const QString& Text)
 {
     return ToSystemString(std::u16string_view(QStringView(Text).utf16(), static_cast<std::size_t>(Text.size())));
+}
+
+// How much of a long text goes through a conversion at once.
+constexpr qsizetype Utf8PieceBytes = 65536;
+
+// The length of the next piece of UTF-8 Text, at most Utf8PieceBytes, ending where a character ends.
+std::size_t Utf8PieceLength(std::string_view Text)
+{
+    std::size_t length = std::min(Text.size(), static_cast<std::size_t>(Utf8PieceBytes));
+    while (length < Text.size() && length > 0 && (static_cast<unsigned char>(Text[length]) & 0xC0) == 0x80)
+        --length;
+    return length > 0 ? length : std::min(Text.size(), static_cast<std::size_t>(Utf8PieceBytes));
 }
 
 } // namespace
@@ -240,12 +254,19 @@ int TStrings::Add(const std::string& Line)
 
 void TStrings::SetText(std::string Text)
 {
-    const QString text = ToQString(Text);
-    std::string().swap(Text); // gone before the memo takes its copy, which is the larger
-    TMemoLines::RequireRoomFor(text.size());
+    // UTF-16 takes at most as many units as UTF-8 bytes. The text goes in
+    // converted in pieces, so that it is never held twice as UTF-16.
+    TMemoLines::RequireRoomFor(static_cast<qsizetype>(Text.size()));
     editor_->clear();
     QTextCursor cursor(editor_->document());
-    editor_->Lines().Insert(cursor, text);
+    std::string_view rest(Text);
+    QString piece;
+    editor_->Lines().Insert(cursor, static_cast<qsizetype>(Text.size()), [&] {
+        const std::size_t length = Utf8PieceLength(rest);
+        piece = QStringFromUtf8(rest.substr(0, length));
+        rest.remove_prefix(length);
+        return QStringView(piece);
+    });
 }
 
 int TStrings::Count() const
@@ -275,5 +296,18 @@ void TMemo::SetName(std::string Name)
 
 std::string TMemo::GetText() const
 {
-    return ToStdString(editor()->Lines().Text());
+    // Converted in pieces, so that the text is never held twice as UTF-16.
+    std::string text;
+    QString gathered;
+    const auto convert = [&] {
+        text += ToStdString(gathered);
+        gathered.clear();
+    };
+    editor()->Lines().Text([&](QStringView Piece) {
+        gathered += Piece;
+        if (gathered.size() >= Utf8PieceBytes)
+            convert();
+    });
+    convert();
+    return text;
 }

@@ -113,21 +113,19 @@ public:
         buffer_.reserve(BufferLength + TMemoLines::ChunkLength + 1);
     }
 
-    void Write(QStringView Source)
+    // Writes Piece, the next part of the text, as far as it is sure how: a
+    // line break or a cut may depend on what follows, which is kept for the
+    // next piece or for Finish.
+    void Write(QStringView Piece)
     {
-        for (qsizetype start = 0;;)
-        {
-            const qsizetype end = FindFirst(Source, start, IsLineBreak);
-            AddLine(Source.sliced(start, end - start));
-            if (end == Source.size())
-                break;
-            const bool crLf = Source[end] == u'\r' && end + 1 < Source.size() && Source[end + 1] == u'\n';
-            AddBreak(crLf                   ? TBreak::CrLf
-                     : Source[end] == u'\n' ? TBreak::LineFeed
-                     : Source[end] == u'\r' ? TBreak::CarriageReturn
-                                            : TBreak::ParagraphSeparator);
-            start = end + (crLf ? 2 : 1);
-        }
+        pending_ += Piece;
+        WritePending(false);
+    }
+
+    // Writes what is left.
+    void Finish()
+    {
+        WritePending(true);
         Flush();
     }
 
@@ -137,7 +135,39 @@ public:
 private:
     static constexpr qsizetype BufferLength = 65536;
 
-    void AddLine(QStringView Line)
+    void WritePending(bool Last)
+    {
+        const QStringView source(pending_);
+        qsizetype start = 0;
+        for (;;)
+        {
+            const qsizetype end = FindFirst(source, start, IsLineBreak);
+            if (end == source.size())
+            {
+                start += AddLine(source.sliced(start), Last);
+                break;
+            }
+            AddLine(source.sliced(start, end - start), true);
+            if (source[end] == u'\r' && end + 1 == source.size() && !Last)
+            {
+                start = end; // a line feed may follow in the next piece
+                break;
+            }
+            const bool crLf = source[end] == u'\r' && end + 1 < source.size() && source[end + 1] == u'\n';
+            AddBreak(crLf                   ? TBreak::CrLf
+                     : source[end] == u'\n' ? TBreak::LineFeed
+                     : source[end] == u'\r' ? TBreak::CarriageReturn
+                                            : TBreak::ParagraphSeparator);
+            start = end + (crLf ? 2 : 1);
+        }
+        pending_.remove(0, start);
+    }
+
+    // Writes Line, whole when it is Complete, else up to its last cut that
+    // what follows cannot move; returns the length written. (A piece ends
+    // where a character ends, and whether a cluster goes on past a cut
+    // depends on the character after the cut only.)
+    qsizetype AddLine(QStringView Line, bool Complete)
     {
         qsizetype from = 0;
         while (Line.size() - from > TMemoLines::ChunkLength)
@@ -149,7 +179,10 @@ private:
             AddBreak(TBreak::Continuation);
             from = cut;
         }
+        if (!Complete)
+            return from;
         AddRun(Line.sliced(from));
+        return Line.size();
     }
 
     void AddRun(QStringView Run)
@@ -188,6 +221,7 @@ private:
     QTextCursor& cursor_;
     QTextCharFormat plain_;
     QString buffer_;
+    QString pending_; // the text not yet written
 };
 
 QTextBlockFormat WithBreak(QTextBlockFormat Format, TBreak Break)
@@ -258,14 +292,26 @@ TMemoLines::~TMemoLines()
 
 void TMemoLines::Insert(QTextCursor& Cursor, QStringView Text)
 {
+    bool given = false;
+    Insert(Cursor, Text.size(), [&] {
+        const QStringView piece = given ? QStringView() : Text;
+        given = true;
+        return piece;
+    });
+}
+
+void TMemoLines::Insert(QTextCursor& Cursor, qsizetype MostCharacters, const std::function<QStringView()>& Next)
+{
     const int knownStarts = Cursor.hasSelection() ? -1 : lineStarts_;
-    RequireRoomFor(Text.size());
+    RequireRoomFor(MostCharacters);
     Cursor.beginEditBlock();
     Cursor.removeSelectedText();
     const int start = Cursor.position();
     const QTextBlockFormat cutFrom = Cursor.blockFormat();
     TShownWriter shown(Cursor);
-    shown.Write(Text);
+    for (QStringView piece = Next(); !piece.isEmpty(); piece = Next())
+        shown.Write(piece);
+    shown.Finish();
     MarkBreaks(document_->findBlock(start), shown.Breaks, cutFrom);
     Cursor.endEditBlock();
     lineStarts_ = knownStarts < 0 ? -1 : knownStarts + shown.LineBreaks;
@@ -329,21 +375,31 @@ QString TMemoLines::Line(int Index) const
     return text;
 }
 
-QString TMemoLines::Text(int From, int To) const
+void TMemoLines::Text(int From, int To, const std::function<void(QStringView)>& Piece) const
 {
-    QString text;
     for (QTextBlock block = document_->findBlock(From); block.isValid() && block.position() <= To; block = block.next())
     {
         if (block.position() > From)
-            text += Separator(BreakBefore(block));
+            Piece(Separator(BreakBefore(block)));
         const int start = std::max(From - block.position(), 0);
         const int end = std::min(To - block.position(), block.length() - 1);
-        text += BlockText(block, start, end);
+        Piece(BlockText(block, start, end));
     }
+}
+
+QString TMemoLines::Text(int From, int To) const
+{
+    QString text;
+    Text(From, To, [&](QStringView Piece) { text += Piece; });
     return text;
 }
 
 QString TMemoLines::Text() const
 {
     return Text(0, document_->characterCount() - 1);
+}
+
+void TMemoLines::Text(const std::function<void(QStringView)>& Piece) const
+{
+    Text(0, document_->characterCount() - 1, Piece);
 }

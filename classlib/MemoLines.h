@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 class QTextBlock;
 class QTextCursor;
 class QTextDocument;
@@ -37,6 +39,10 @@ public:
     // Raises std::bad_alloc, before anything changes, when there is not room
     // enough for the document to take Text.
     void Insert(QTextCursor& Cursor, QStringView Text);
+    // The same with the text in pieces, as Next gives them until an empty
+    // one, for a text too long to hold twice; MostCharacters is at least
+    // their length together.
+    void Insert(QTextCursor& Cursor, qsizetype MostCharacters, const std::function<QStringView()>& Next);
     // Adds Line as the last line, followed by a line break, starting a line of
     // its own after text that ends without one.
     void Add(QStringView Line);
@@ -48,6 +54,9 @@ public:
     // inside a line is no line break.
     QString Text(int From, int To) const;
     QString Text() const;
+    // The same, in pieces as the document holds them, for a text too long to hold twice.
+    void Text(int From, int To, const std::function<void(QStringView)>& Piece) const;
+    void Text(const std::function<void(QStringView)>& Piece) const;
 
     // Raises std::bad_alloc unless the document could take Characters more
     // now. Qt's text document does not survive an allocation that fails while

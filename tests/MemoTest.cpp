@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <vector>
@@ -267,6 +269,84 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ClusterCase{"CombiningMarks", 1021, {u"e\u0301\u0302\u0303\u0304"}},
                     ClusterCase{"EmojiZwjSequence", 1020, {u"\U0001F468\u200D\U0001F469\u200D\U0001F467"}},
                     ClusterCase{"SecondOfTwoFlags", 1018, {u"\U0001F1F9\U0001F1FC", u"\U0001F1EF\U0001F1F5"}}),
+    CaseName{});
+
+// --- Texts that go in and out in pieces ------------------------------------
+
+// The blocks of a memo's document: the text of each and the break before it.
+std::vector<std::pair<QString, int>> Blocks(const TMemo* Memo)
+{
+    std::vector<std::pair<QString, int>> blocks;
+    const QTextDocument* document = static_cast<QPlainTextEdit*>(Memo->Handle())->document();
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+        blocks.emplace_back(block.text(), block.blockFormat().intProperty(QTextFormat::UserProperty));
+    return blocks;
+}
+
+struct PiecesCase
+{
+    const char* Case;
+    std::string Text; // UTF-8, which the memo converts in pieces of 65536 bytes
+};
+
+void PrintTo(const PiecesCase& Case, std::ostream* Out)
+{
+    *Out << Case.Case;
+}
+
+class MemoPieces : public Form1Test, public testing::WithParamInterface<PiecesCase>
+{
+};
+
+// A long text set as the memo's lines is laid out in the same blocks as the
+// same text pasted whole, wherever the pieces end, and comes back as it went in.
+TEST_P(MemoPieces, AreLaidOutAsTheWholeText)
+{
+    const std::string& text = GetParam().Text;
+    Form->Memo1->Lines->SetText(text);
+    PasteInto(Form->Memo2, QString::fromStdString(text));
+    EXPECT_TRUE(Blocks(Form->Memo1) == Blocks(Form->Memo2));
+    EXPECT_TRUE(Form->Memo1->GetText() == text);
+    EXPECT_EQ(Form->Memo1->Lines->Count(), Form->Memo2->Lines->Count());
+}
+
+// Text of Length bytes of letters, then Tail.
+std::string LettersThen(std::size_t Length, const std::string& Tail)
+{
+    return Letters(Length) + Tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoPieces,
+    testing::Values(PiecesCase{"CrLfAcrossPieces", LettersThen(65535, "\r\n") + Letters(3000) + "\r"},
+                    PiecesCase{"CrAtTheEndOfAPiece", LettersThen(65535, "\rx") + Letters(70000)},
+                    PiecesCase{"MarkRightAfterAPieceThatEndsABlock", LettersThen(65536, "\xCC\x81") + Letters(3000)},
+                    PiecesCase{"ClusterAcrossPieces",
+                               LettersThen(65533, "e\xCC\x81\xCC\x82\xCC\x83\xCC\x84") + Letters(70000)},
+                    PiecesCase{"LongClusterAcrossPieces", LettersThen(
+                                                              65000, "e" +
+                                                                         [] {
+                                                                             std::string marks;
+                                                                             for (int i = 0; i < 1500; ++i)
+                                                                                 marks += "\xCC\x81";
+                                                                             return marks;
+                                                                         }()) +
+                                                              Letters(1000)},
+                    PiecesCase{"ReservedCharacterAcrossPieces", LettersThen(65535, "\xEF\xB7\x90") + Letters(5000)},
+                    PiecesCase{"WideCharacters",
+                               [] {
+                                   std::string wide;
+                                   for (int i = 0; i < 100000; ++i)
+                                       wide += i % 7 == 6 ? "\xF0\x9F\x98\x80" : "\xE4\xB8\xAD";
+                                   return wide;
+                               }()},
+                    PiecesCase{"ManyShortLines",
+                               [] {
+                                   std::string lines;
+                                   while (lines.size() < 200000)
+                                       lines += "line\n\xE4\xB8\xAD\r\n";
+                                   return lines;
+                               }()}),
     CaseName{});
 
 // --- Editing keeps the lines --------------------------------------------------
