@@ -176,12 +176,12 @@ std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
     // libxml2 is told: it reads the declaration as it stands and reports the
     // same document, faults and lines. Bytes that are not Big5 go to libxml2
     // as they are, which reports them as it does.
-    const char* encoding = nullptr;
+    int options = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
     if (DeclaresBig5(bytes))
         if (std::optional<std::string> text = Big5ToUtf8(bytes))
         {
             bytes = std::move(*text);
-            encoding = "UTF-8";
+            options |= XML_PARSE_IGNORE_ENC;
         }
     const TQuietIsolatedParsing isolated;
     const TXmlPtr<xmlParserCtxt> context(xmlNewParserCtxt());
@@ -190,8 +190,7 @@ std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
     context->sax->entityDecl = DeclareEntityWithLimits;
     // Entities are replaced while parsing, where libxml2 limits their expansion.
     xmlDoc* doc =
-        xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), Name.c_str(), encoding,
-                          XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+        xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), Name.c_str(), nullptr, options);
     auto tree = doc != nullptr ? std::make_shared<TXMLTree>(doc) : nullptr;
     if (!tree || context->wellFormed == 0 || xmlDocGetRootElement(doc) == nullptr)
     {
