@@ -4,7 +4,8 @@
 //   at the start texts plus an allowance per character of the value (two
 //   UTF-16 copies in the widgets, the undo record of the paste, and the
 //   transient UTF-8, Big5 and parsed copies);
-// - the peak through a 100 MiB click, in bytes per character above the start;
+// - the peak through a 100 MiB click, of words and of markup-like text, in
+//   bytes per character above the start;
 // - what stays resident once a 10 MiB click has settled, in bytes per
 //   character above the start, against the copies that the design keeps: the
 //   edit's text and the undo record of its paste (UTF-16), both memos (UTF-16)
@@ -38,12 +39,16 @@ double Figure(const std::string& Output, const std::string& Name)
 }
 
 // Runs click_peak with Bytes in Edit1 once per iteration; the largest figures of the runs.
-bool RunClicks(benchmark::State& State, long Bytes, double& StartKiB, double& PeakKiB, double& SettledKiB)
+bool RunClicks(benchmark::State& State, long Bytes, double& StartKiB, double& PeakKiB, double& SettledKiB,
+               bool Markup = false)
 {
     const std::vector<std::string> environment = EnvironmentWith({"QT_QPA_PLATFORM=offscreen"});
+    std::vector<std::string> arguments = {CLICK_PEAK, std::to_string(Bytes)};
+    if (Markup)
+        arguments.emplace_back("markup");
     for (auto _ : State)
     {
-        const ChildRun run = RunChild({CLICK_PEAK, std::to_string(Bytes)}, environment);
+        const ChildRun run = RunChild(arguments, environment);
         if (!run.Succeeded || Figure(run.Output, "peak_kib") < 0 || Figure(run.Output, "settled_kib") < 0)
         {
             State.SkipWithError("the click did not list Edit1's value");
@@ -73,12 +78,17 @@ double PerCharacter(double KiB, double StartKiB, long Bytes)
 void BM_ClickPeakPerCharacter(benchmark::State& State)
 {
     double start = 0, peak = 0, settled = 0;
-    if (!RunClicks(State, State.range(0), start, peak, settled))
+    if (!RunClicks(State, State.range(1), start, peak, settled, State.range(0) == 1))
         return;
-    State.counters["peak_bytes_per_char"] = PerCharacter(peak, start, State.range(0));
+    State.counters["peak_bytes_per_char"] = PerCharacter(peak, start, State.range(1));
     State.counters["kept_bytes_per_char"] = KeptBytesPerCharacter;
 }
-BENCHMARK(BM_ClickPeakPerCharacter)->ArgName("bytes")->Arg(100 * OneMiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickPeakPerCharacter)
+    ->ArgNames({"markup", "bytes"})
+    ->Args({0, 100 * OneMiB})
+    ->Args({1, 100 * OneMiB})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SettledPerCharacter(benchmark::State& State)
 {
@@ -102,7 +112,9 @@ int main(int argc, char** argv)
     const double allowanceMiB = AllowanceBytesPerCharacter * OneMiB / (1024.0 * 1024.0);
     RatioReporter reporter({
         {"BM_ClickPeak/bytes:1048576/iterations:1", "BM_ClickPeak/bytes:0/iterations:1", 1.5, "peak_MiB", allowanceMiB},
-        {"BM_ClickPeakPerCharacter/bytes:104857600/iterations:1", "", 0, "peak_bytes_per_char", 0,
+        {"BM_ClickPeakPerCharacter/markup:0/bytes:104857600/iterations:1", "", 0, "peak_bytes_per_char", 0,
+         MostBytesPerCharacter, "kept_bytes_per_char"},
+        {"BM_ClickPeakPerCharacter/markup:1/bytes:104857600/iterations:1", "", 0, "peak_bytes_per_char", 0,
          MostBytesPerCharacter, "kept_bytes_per_char"},
         {"BM_SettledPerCharacter/bytes:10485760/iterations:1", "", 0, "settled_bytes_per_char", 0,
          MostBytesPerCharacter, "kept_bytes_per_char"},
