@@ -252,7 +252,9 @@ int TStrings::Add(const std::string& Line)
     return Count() - 1;
 }
 
-void TStrings::SetText(std::string Text)
+// Taken by value, so that a text moved in goes as the memo has its own copy,
+// not at the end of the caller's scope.
+void TStrings::SetText(std::string Text) // NOLINT(performance-unnecessary-value-param)
 {
     // UTF-16 takes at most as many units as UTF-8 bytes. The text goes in
     // converted in pieces, so that it is never held twice as UTF-16.
