@@ -283,16 +283,10 @@ std::vector<std::pair<QString, int>> Blocks(const TMemo* Memo)
     return blocks;
 }
 
-struct PiecesCase
+struct PiecesCase : TableCase
 {
-    const char* Case;
     std::string Text; // UTF-8, which the memo converts in pieces of 65536 bytes
 };
-
-void PrintTo(const PiecesCase& Case, std::ostream* Out)
-{
-    *Out << Case.Case;
-}
 
 class MemoPieces : public Form1Test, public testing::WithParamInterface<PiecesCase>
 {
