@@ -18,9 +18,10 @@
 // with no other name that the user may write is replaced; anything else under
 // the name (a file the user may not write, a symbolic link, a file with other
 // names, a pipe, a device, a directory) is refused.
-// Raises, leaving the name as it was, when the name is refused, the
-// directory cannot be written to (so that the file could not be removed
-// again) or the data cannot be written; the message names the full path.
+// Raises, leaving the name as it was and nothing beside it, when the name is
+// refused, the directory cannot be written to or lets no file be removed
+// (append-only), so that the file could not be removed again, or the data
+// cannot be written; the message names the full path.
 // Bytes are kept until the file is read back, to be compared with what is
 // read.
 void SaveToFile(const std::string& Name, std::string Bytes);
