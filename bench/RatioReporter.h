@@ -78,8 +78,9 @@ public:
             const std::string bound = !target.Gates      ? "shown"
                                       : target.Limit > 0 ? "value " + Number(target.Limit)
                                                          : "ratio " + Number(target.Most);
-            std::printf("%-52s %10s  %-50s %10s %8.2f %12s%s\n", what.c_str(), (Number(a->second) + unit).c_str(),
-                        against.c_str(), (Number(floor) + unit).c_str(), ratio, bound.c_str(), hit ? "" : "  MISSED");
+            std::printf("%-52s %10s  %-50s %10s %8s %12s%s\n", what.c_str(), (Number(a->second) + unit).c_str(),
+                        against.c_str(), (Number(floor) + unit).c_str(), Number(ratio).c_str(), bound.c_str(),
+                        hit ? "" : "  MISSED");
         }
         for (const std::string& name : failed_)
             std::printf("%s  FAILED\n", name.c_str());
