@@ -29,12 +29,11 @@ start_program "$PROGRAM"
 used_kib="$(awk '/^VmSize:/ {print $2}' "/proc/$APP/status")"
 prlimit --pid "$APP" --as=$(((used_kib + 256 * 1024) * 1024)):
 head -c 100000000 /dev/zero | tr '\0' 'a' >"$WORK/pasted"
-xclip -selection clipboard -t UTF8_STRING -i -quiet -loops 1 <"$WORK/pasted" >/dev/null 2>&1 &
-clipboard=$!
+offer_clipboard_file "$WORK/pasted" -loops 1
+clipboard=$XCLIP
 PIDS+=($clipboard)
-sleep 0.2
 click "$EDIT1"
-xdotool key --clearmodifiers ctrl+a ctrl+v
+keys_to_window ctrl+a ctrl+v
 
 # Copying 100 MB over X takes a while.
 for _ in 1 2 3 4 5 6; do dialog="$(dialog_of_program)" && break; done

@@ -90,9 +90,15 @@ for scheme in dark-window light-window; do
     # The memos then hold text (an empty one fails), and the focus stays on
     # the button: no text cursor in a field.
     click "$BUTTON"
-    sleep 0.3
-    xwd -silent -id "$WINDOW" >"$WORK/$scheme.xwd"
-    REPORT="$(check_contrast "$WORK/$scheme.xwd")" || fail "$scheme: a text is hard to read:"$'\n'"$REPORT"
+    # The repaint after the click reaches the screen in its own time: look
+    # again until every text stands out, for up to 5 s, then report the last look.
+    readable=false
+    for _ in $(seq 50); do
+        xwd -silent -id "$WINDOW" >"$WORK/$scheme.xwd"
+        REPORT="$(check_contrast "$WORK/$scheme.xwd")" && readable=true && break
+        sleep 0.1
+    done
+    $readable || fail "$scheme: a text is hard to read:"$'\n'"$REPORT"
     echo "passed: $scheme:" $REPORT
     xdotool windowactivate --sync "$WINDOW" key alt+F4
     wait_until_ended "$APP" || fail "$scheme: the program did not close"

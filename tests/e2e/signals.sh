@@ -25,16 +25,6 @@ words="$WORK/words"
 # (yes ends by SIGPIPE once head has its bytes.)
 { yes 'a few words' || true; } | head -c 10000000 | tr '\n' ' ' >"$words"
 
-# Pastes the file $2 into the edit at $1.
-paste_file_into() {
-    xclip -selection clipboard -t UTF8_STRING -i -quiet -loops 1 <"$2" >/dev/null 2>&1 &
-    local clipboard=$!
-    sleep 0.2
-    click "$1"
-    xdotool key --clearmodifiers ctrl+a ctrl+v
-    wait_until_ended "$clipboard" || fail "the edit at $1 did not take the pasted text in 30 s"
-}
-
 # Waits for the program to end by itself; fails unless with status 0.
 expect_closed() {
     local status=0

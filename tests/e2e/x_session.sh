@@ -2,8 +2,8 @@
 # the program started in a scratch directory, and real X input through
 # xdotool and xclip. Sourced by the end-to-end test and the screenshot script.
 #   start_x_session WIDTHxHEIGHT; [start_accessibility_bus;] start_program PROGRAM;
-#   then click, paste_into, read_memo, outer_frame, window_title, window_icon_is, dialog_of_program,
-#   accessible_alert.
+#   then click, paste_into, paste_file_into, read_memo, outer_frame, window_title, window_icon_is,
+#   dialog_of_program, accessible_alert.
 # SCALE (default 1) is the program's QT_SCALE_FACTOR; points are given unscaled.
 
 SCALE="${SCALE:-1}"
@@ -156,24 +156,33 @@ print(x.XGetSelectionOwner(display, x.XInternAtom(display, b"CLIPBOARD", 0)))
 '
 }
 
-# Starts xclip offering the text $1 as the clipboard, in the foreground
-# (-quiet) with the further options given, and returns once it owns the
-# clipboard; sets XCLIP to its process.
-offer_clipboard() {
-    local text=$1 before
+# Starts xclip offering the contents of the file $1 as the clipboard, in the
+# foreground (-quiet) with the further options given, and returns once it owns
+# the clipboard (it reads the whole file first); sets XCLIP to its process.
+offer_clipboard_file() {
+    local file=$1 before
     shift
     before="$(clipboard_owner)"
-    printf '%s' "$text" | xclip -selection clipboard -t UTF8_STRING -i -quiet "$@" >/dev/null 2>&1 &
+    xclip -selection clipboard -t UTF8_STRING -i -quiet "$@" <"$file" >/dev/null 2>&1 &
     XCLIP=$!
     wait_for clipboard_taken_from "$before"
 }
 clipboard_taken_from() { [ "$(clipboard_owner)" != "$1" ]; }
+# The same with the text $1.
+offer_clipboard() {
+    local text=$1
+    shift
+    offer_clipboard_file <(printf '%s' "$text") "$@"
+}
 
-paste_into() {
+# Pastes the text $2 into the edit at $1, over all it holds.
+paste_into() { paste_file_into "$1" <(printf '%s' "$2"); }
+# The same with the contents of the file $2.
+paste_file_into() {
     # xclip owns the clipboard until it has handed the text over once
     # (-loops 1), that is until the edit has taken it: a slow paste must not
     # get the text of the next one.
-    offer_clipboard "$2" -loops 1
+    offer_clipboard_file "$2" -loops 1
     local clipboard=$XCLIP
     click "$1"
     keys_to_window ctrl+a ctrl+v

@@ -27,7 +27,7 @@ launch() {
     APP="$(xdotool getwindowpid "$WINDOW")"
     PIDS+=("$APP")
     wait_for sh -c "xprop -id $WINDOW _NET_FRAME_EXTENTS | grep -q ="
-    sleep 0.5
+    wait_for window_settled "$WINDOW"
 }
 
 close() {
@@ -49,7 +49,6 @@ check_case() {
     [ "$directory" = "$expected" ] || fail "$name: works in $directory, not in $expected"
     [ "$(stat -c %a "$directory")" = 700 ] || fail "$name: $directory is open to others ($(stat -c %a "$directory"))"
     click "$BUTTON"
-    sleep 0.3
     [ "$(read_memo "$MEMO2")" = "$(printf 'L1:Edit1\nL2:Edit2')" ] || fail "$name: the click did not list the start texts"
     [ "$(cat "$HOME/DataXML.xml")" = "the user's own" ] || fail "$name: a click changed ~/DataXML.xml"
     [ ! -e "$directory/DataXML.xml" ] || fail "$name: the click left $directory/DataXML.xml"
