@@ -1,5 +1,5 @@
 // Linked into a program whose start-up is timed, and nothing else of it
-// changed: as the toolkit comes up, it starts watching for the first paint of
+// changed: as Qt comes up, it starts watching for the first paint of
 // a window. Once that round of paints, the children's too, is done, the
 // program writes when that was on its standard output, in nanoseconds of the
 // system's steady clock, which a parent process reads on the same clock, and

@@ -191,7 +191,7 @@ const TPropertyTable& FormProperties()
         {"Font.Style", FontProperty<TForm>([](TFont& F, const std::string& V) { F.Style = FontStyleValue(V); })},
         // The form binds no creation or destruction handler, so the order has no effect.
         {"OldCreateOrder", CheckedProperty([](const std::string& V) { BooleanValue(V); })},
-        // Positions and sizes are in the toolkit's device-independent pixels, which are 96 per inch.
+        // Positions and sizes are in Qt's device-independent pixels, which are 96 per inch.
         {"PixelsPerInch", CheckedProperty([](const std::string& V) {
              if (IntegerValue(V) != 96)
                  throw Exception(Format(

@@ -21,7 +21,7 @@ enum class TColor { clBtnFace, clWindowText };
 enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
 // A typeface. A negative Height is the character height in pixels, a positive
-// one the cell height; both map to the toolkit's pixel size.
+// one the cell height; both map to Qt's pixel size.
 struct TFont
 {
     std::string Name = "MS Sans Serif";
@@ -40,7 +40,7 @@ struct TFont
 //   their widgets as its children;
 // - a widget that Qt has deleted all the same, with a parent widget that was
 //   not its control's owner and went first, leaves its control a null Handle;
-// - the application destroys its forms while the toolkit is still up, at the
+// - the application destroys its forms while Qt is still up, at the
 //   end of Run; a process that ends before that leaves them to the system.
 //
 // A control shows itself through one Qt widget, its Handle.

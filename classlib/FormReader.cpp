@@ -124,8 +124,8 @@ const TPublishedField& Reader::FieldFor(const std::string& Name) const
 
 // The form's method called Name, bound to the form, as an event handler. It
 // runs through the dispatch of the application object current at the event,
-// which shows what the method raises instead of letting it into the
-// toolkit's event loop.
+// which shows what the method raises instead of letting it into Qt's
+// event loop.
 TNotifyEvent Reader::Handler(const std::string& Name) const
 {
     for (const TPublishedMethod& method : published_.Methods)

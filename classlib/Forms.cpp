@@ -253,8 +253,8 @@ void ShowHandledException(TApplication& App)
     }
 }
 
-// The toolkit's application object, with every event's edge: whatever the
-// handling of an event raises, in the toolkit's own parts too (an edit's
+// Qt's application object, with every event's edge: whatever the handling
+// of an event raises, in Qt's own parts too (an edit's
 // paste that runs out of memory, say), is shown, and the event loop goes on
 // instead of ending with the exception.
 class TToolkit : public QApplication
@@ -341,20 +341,20 @@ private:
     struct sigaction previous_[std::size(Signals)] = {};
 };
 
-// The toolkit lives from Initialize to the end of Run. It must go while main
-// is still running: the toolkit's own statics, some of them made only as
+// Qt's application lives from Initialize to the end of Run. It must go while
+// main is still running: Qt's own statics, some of them made only as
 // needed, are gone once main has returned. A process that ends without
 // finishing Run (after an error) leaves it to the operating system.
 QApplication* toolkit = nullptr;
 
-// Argument lists handed to the toolkit: the program's own, never the user's.
+// Argument lists handed to Qt: the program's own, never the user's.
 std::string toolkitName;
 std::string toolkitPlatform;
 char platformOption[] = "-platform";
 int toolkitArgc = 3;
 char* toolkitArgv[4] = {};
 
-// True when the toolkit is told to run without a real screen.
+// True when Qt is told to run without a real screen.
 bool ShowsNoWindows()
 {
     const QString platform = QGuiApplication::platformName();
@@ -393,9 +393,10 @@ void InstallTranslations(QObject* Owner)
     }
 }
 
-// The first of Platforms that can start. Where none can, no toolkit can come
-// up to say so in the user's language: a core application, which needs no
-// display, brings up the catalogues while the reasons are put in words again.
+// The first of Platforms that can start. Where none can, no Qt application
+// with windows can come up to say so in the user's language: a core
+// application, which needs no display, brings up the catalogues while the
+// reasons are put in words again.
 std::string PlatformToStart(const std::string& Platforms)
 {
     try
@@ -418,11 +419,11 @@ TApplication* Application = &defaultApplication;
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-// Run has destroyed the forms while the toolkit was up. With the toolkit
-// still up here, the process is ending without that: Qt ends it from inside
-// its event loop when the display goes away, and main returns after an
-// error. The toolkit's own statics may be gone by now, and destroying a
-// widget without them crashes, so the forms are left to the system.
+// Run has destroyed the forms while Qt was up. With Qt still up here, the
+// process is ending without that: Qt ends it from inside its event loop when
+// the display goes away, and main returns after an error. Qt's own statics
+// may be gone by now, and destroying a widget without them crashes, so the
+// forms are left to the system.
 TApplication::~TApplication()
 {
     if (toolkit != nullptr)
@@ -434,7 +435,7 @@ void TApplication::Initialize()
     if (toolkit != nullptr)
         return;
     toolkitName = Settings.Name;
-    // The toolkit aborts the process when its platform cannot start; this
+    // Qt aborts the process when its platform cannot start; this
     // choice comes first so that the failure is an Exception instead.
     toolkitArgv[0] = toolkitName.data();
     toolkitPlatform = PlatformToStart(Settings.Platforms);
@@ -470,7 +471,7 @@ void TApplication::Run()
         QApplication::exec();
     }
 
-    // The application has ended: the forms and their widgets go, then the toolkit.
+    // The application has ended: the forms and their widgets go, then Qt.
     DestroyComponents();
     mainForm_ = nullptr;
     delete toolkit;

@@ -48,7 +48,7 @@ struct TFormClassOf : TFormClass
 // What a program tells the application object about itself before Initialize.
 struct TApplicationSettings
 {
-    // The command's name: the toolkit's program name, and the start of each
+    // The command's name: Qt's program name, and the start of each
     // message on standard error.
     std::string Name;
     // The program's name as users read it, in the titles of its messages.
@@ -56,12 +56,12 @@ struct TApplicationSettings
     // The application id, the name of the program's desktop entry, by which
     // the desktop matches the program's windows to the entry.
     std::string DesktopFileName;
-    // The window systems to try, in order, in the toolkit's notation
+    // The window systems to try, in order, in Qt's notation
     // ("xcb;wayland"); QT_QPA_PLATFORM, when set, stands in for them.
     std::string Platforms;
 };
 
-// The application: brings up the toolkit, owns the forms, runs the event
+// The application: brings up Qt, owns the forms, runs the event
 // loop and reports exceptions.
 class TApplication : public TComponent
 {
@@ -72,7 +72,7 @@ public:
     // Read by Initialize.
     TApplicationSettings Settings;
 
-    // Brings up the toolkit on the first of Settings.Platforms that can start,
+    // Brings up Qt on the first of Settings.Platforms that can start,
     // with Qt's own texts in the user's language. Raises an Exception when no
     // display can be reached.
     virtual void Initialize();
@@ -86,7 +86,7 @@ public:
     }
 
     // Shows the main form and delivers input until the user closes it; then
-    // the forms and the toolkit are disposed of. Whatever the handling of an
+    // the forms and Qt are disposed of. Whatever the handling of an
     // event raises is shown through ShowException, a failed allocation as
     // not enough memory, and the next event is delivered as usual.
     virtual void Run();
@@ -96,7 +96,7 @@ public:
     virtual void ShowException(const Exception& E);
 
     // Calls Event; whatever it raises is shown through ShowException instead
-    // of passing into the toolkit's event loop. Every handler that a form
+    // of passing into Qt's event loop. Every handler that a form
     // description binds runs through here.
     void DispatchEvent(const TNotifyEvent& Event, TObject* Sender);
 

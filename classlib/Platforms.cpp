@@ -32,7 +32,7 @@ std::string Environment(const char* Name)
 std::string X11Display()
 {
     // Asked for the screen too, the connection also fails for a screen that
-    // the server does not have, where the toolkit would abort.
+    // the server does not have, where Qt would abort.
     int screen = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screen);
     const int error = xcb_connection_has_error(connection);
@@ -108,7 +108,7 @@ std::string NoDisplay()
     return {};
 }
 
-// The platforms whose start can be foreseen, by the toolkit's names.
+// The platforms whose start can be foreseen, by Qt's names.
 struct Platform
 {
     const char* Name;
@@ -124,7 +124,7 @@ constexpr Platform KnownPlatforms[] = {
     {"minimal", "qminimal", NoDisplay},
 };
 
-// Looks where the toolkit looks for its platform plugins.
+// Looks where Qt looks for its platform plugins.
 bool PluginInstalled(const char* Plugin)
 {
     QStringList directories = {qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH")};
@@ -140,7 +140,7 @@ bool PluginInstalled(const char* Plugin)
 // Why the platform of Entry ("name" or "name:arguments") cannot start; nothing when it can.
 std::string WhyNot(const std::string& Entry)
 {
-    // The toolkit reads platform names in any case.
+    // Qt reads platform names in any case.
     const std::string name = QString::fromStdString(Entry.substr(0, Entry.find(':'))).toLower().toStdString();
     const auto* platform = std::find_if(std::begin(KnownPlatforms), std::end(KnownPlatforms),
                                         [&](const Platform& P) { return name == P.Name; });

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// Brings up the toolkit offscreen and moves into a scratch working directory.
+// Brings up Qt offscreen and moves into a scratch working directory.
 void PrepareFuzzing();
 
 // The form-description reader on arbitrary bytes: it builds a form or raises an Exception.

@@ -17,7 +17,7 @@ PACKAGES=(
 # What the tests need besides: GoogleTest, a real X display with a window
 # manager, X input tools and a window dumper, the settings tool that hands a
 # desktop's colour scheme to Qt programs (qt6ct), an input method with its
-# pinyin engine (ibus), a headless Wayland compositor with the toolkit's
+# pinyin engine (ibus), a headless Wayland compositor with Qt's
 # Wayland plugin, the accessibility bus and Python's bindings to it, to GLib and to X (for startup notification), the
 # Debian packaging tools and their checkers (lintian, hardening-check, the
 # desktop-entry and AppStream validators, a launcher that starts a desktop

@@ -1,6 +1,6 @@
-// Which platform the toolkit is started on. The built program, started where
+// Which platform Qt is started on. The built program, started where
 // its window cannot open, says why on standard error and ends with status 1,
-// whatever the environment names, where the toolkit alone would abort the
+// whatever the environment names, where Qt alone would abort the
 // process.
 #include "Support.h"
 
@@ -268,7 +268,7 @@ private:
 
 using XScreen = DisplayVariables;
 
-// The server takes a connection for a screen it lacks; the toolkit would then abort.
+// The server takes a connection for a screen it lacks; Qt would then abort.
 TEST_F(XScreen, IsOneThatTheServerHas)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())

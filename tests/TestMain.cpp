@@ -1,4 +1,4 @@
-// Runs the tests on the toolkit's offscreen platform, with an application
+// Runs the tests on Qt's offscreen platform, with an application
 // object that records the exceptions it would show.
 #include "Support.h"
 

@@ -5,13 +5,13 @@
 # draw into it, and end when it is told to terminate. What the program says
 # to the compositor is read from the Wayland client library's own trace.
 #   wayland.sh PROGRAM
-# Exit status 77 (skipped) when Weston or the toolkit's Wayland plugin is missing.
+# Exit status 77 (skipped) when Weston or Qt's Wayland plugin is missing.
 set -euo pipefail
 
 PROGRAM="$(realpath "$1")"
 command -v weston >/dev/null || { echo "skipped: weston is not installed"; exit 77; }
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
-    { echo "skipped: the toolkit's Wayland plugin (qt6-wayland) is not installed"; exit 77; }
+    { echo "skipped: Qt's Wayland plugin (qt6-wayland) is not installed"; exit 77; }
 
 WORK="$(mktemp -d)" # mode 0700, as a runtime directory must be
 PIDS=()
