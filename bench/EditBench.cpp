@@ -1,8 +1,8 @@
 // The edit and the memo with a long text in them, as a user has them after
-// pasting: a keystroke at the end of the text, the cost of leaving the edit
-// alone with the cursor blinking, and the memo showing the text. The floors
-// are the plain Qt widgets a program would otherwise use, holding the same
-// text: QLineEdit and QPlainTextEdit.
+// pasting: the paste itself, a keystroke at the end of the text, the cost of
+// leaving the edit alone with the cursor blinking, and the memo showing the
+// text. The floors are the plain Qt widgets a program would otherwise use,
+// holding the same text: QLineEdit and QPlainTextEdit.
 #include "Unit1.h"
 #include "UserActions.h"
 #include "WidgetBenchMain.h"
@@ -112,6 +112,51 @@ void BM_Keystroke_PlainQt(benchmark::State& State)
         State.SkipWithError("the edit does not hold its text");
 }
 BENCHMARK(BM_Keystroke_PlainQt)->Name("BM_Keystroke/plain_qt_1MB")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Times a paste of Text with Ctrl+V into Edit, focused, until it is painted.
+// Before each, untimed, Empty sets an empty text, which also forgets the undo
+// history, so that every paste starts alike. Length tells the length of the
+// edit's text, to check that the paste brought the whole text.
+void TimePastes(benchmark::State& State, QWidget* Edit, const QString& Text, const std::function<void()>& Empty,
+                const std::function<qsizetype()>& Length)
+{
+    QGuiApplication::clipboard()->setText(Text);
+    Click(Edit);
+    PaintCounter paints({Edit});
+    for (auto _ : State)
+    {
+        Empty();
+        ProcessEventsAndPaint();
+        paints.Reset();
+        const Stopwatch clock;
+        QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+        ProcessEventsAndPaint();
+        State.SetIterationTime(clock.Seconds());
+        if (Length() != Text.size() || !paints.AllPainted())
+        {
+            State.SkipWithError("the paste did not bring the text and paint it");
+            return;
+        }
+    }
+}
+
+void BM_Paste_Dataxml(benchmark::State& State)
+{
+    const auto form = ShownForm1();
+    TimePastes(
+        State, form->Edit1->Handle(), QString::fromStdString(Value(0, LongText)), [&] { form->Edit1->SetText(""); },
+        [&] { return static_cast<qsizetype>(form->Edit1->GetText().size()); });
+}
+BENCHMARK(BM_Paste_Dataxml)->Name("BM_Paste/dataxml_1MB")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Paste_PlainQt(benchmark::State& State)
+{
+    PlainEdit plain;
+    TimePastes(
+        State, plain.widget, QString::fromStdString(Value(0, LongText)), [&] { plain.widget->setText(QString()); },
+        [&] { return plain.widget->text().size(); });
+}
+BENCHMARK(BM_Paste_PlainQt)->Name("BM_Paste/plain_qt_1MB")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_MemoKeystroke_Dataxml(benchmark::State& State)
 {
@@ -238,6 +283,10 @@ int main(int argc, char** argv)
         argc, argv,
         {
             {"BM_Keystroke/dataxml_1MB/manual_time", "BM_Keystroke/plain_qt_1MB/manual_time", 1.0 / 50},
+            // The plain edit shapes the pasted line, lays it out and draws it whole; the edit measures
+            // it once with the same shaping, which keeps glyphs where the plain edit has them and is
+            // most of its time, about a third of the plain edit's: it must stay well below half.
+            {"BM_Paste/dataxml_1MB/manual_time", "BM_Paste/plain_qt_1MB/manual_time", 1.0 / 2},
             {"BM_Idle/dataxml_1MB/iterations:1", "BM_Idle/plain_qt_1MB/iterations:1", 1.0 / 50, "cpu_ms_per_s"},
             {"BM_Idle/dataxml_1MB/iterations:1", "BM_Idle/plain_qt_1MB/iterations:1", 0, "cpu_ms_per_s", 0, 10},
             {"BM_MemoShow/dataxml_1MB/manual_time", "BM_MemoShow/plain_qt_1MB/manual_time", 1.0 / 50},
