@@ -6,13 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <bitset>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <iconv.h>
-#include <libxml/xmlstring.h>
+#include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -83,19 +85,28 @@ std::size_t AsciiLength(std::string_view Text)
     return at;
 }
 
-// The code point and the length of the character that starts Text, whose
-// first byte is not ASCII; NoCharacter and 1 for bytes of no well-formed
-// shape, which are left for the converter to refuse.
-std::pair<char32_t, std::size_t> NonAsciiCharacter(std::string_view Text)
+// The code point and the length of the character that starts Text;
+// NoCharacter and 1 for bytes that are not well-formed UTF-8 (an overlong
+// form, a surrogate, a code point past U+10FFFF), which are left for the
+// converter to refuse.
+inline std::pair<char32_t, std::size_t> Utf8Character(std::string_view Text)
 {
-    const auto byte = [&](std::size_t I) { return I < Text.size() ? static_cast<unsigned char>(Text[I]) : 0U; };
-    const auto continues = [&](std::size_t I) { return (byte(I) & 0xC0) == 0x80; };
-    if (byte(0) >= 0xC2 && byte(0) <= 0xDF && continues(1))
-        return {((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F), 2};
-    if (byte(0) >= 0xE0 && byte(0) <= 0xEF && continues(1) && continues(2))
-        return {((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F), 3};
-    if (byte(0) >= 0xF0 && byte(0) <= 0xF4 && continues(1) && continues(2) && continues(3))
-        return {((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F), 4};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
+    const auto continues = [&](std::size_t I) { return I < Text.size() && (bytes[I] & 0xC0) == 0x80; };
+    const char32_t lead = bytes[0];
+    if (lead < 0x80)
+        return {lead, 1};
+    if (lead >= 0xC2 && lead <= 0xDF && continues(1))
+        return {((lead & 0x1F) << 6) | (bytes[1] & 0x3F), 2};
+    if (lead >= 0xE0 && lead <= 0xEF && continues(1) && continues(2))
+        if (const char32_t codePoint = ((lead & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F);
+            codePoint >= 0x800 && (codePoint < 0xD800 || codePoint > 0xDFFF))
+            return {codePoint, 3};
+    if (lead >= 0xF0 && lead <= 0xF4 && continues(1) && continues(2) && continues(3))
+        if (const char32_t codePoint =
+                ((lead & 0x07) << 18) | ((bytes[1] & 0x3F) << 12) | ((bytes[2] & 0x3F) << 6) | (bytes[3] & 0x3F);
+            codePoint >= 0x10000 && codePoint <= 0x10FFFF)
+            return {codePoint, 4};
     return {NoCharacter, 1};
 }
 
@@ -122,6 +133,26 @@ bool KeepsAscii(iconv_t Converter)
     iconv(Converter, nullptr, nullptr, nullptr, nullptr); // back to the initial state
     return converted && out - written.data() == static_cast<std::ptrdiff_t>(ascii.size()) &&
            std::equal(ascii.begin(), ascii.end(), written.begin());
+}
+
+// The length of "&#x10FFFF;", the longest character reference written.
+constexpr std::size_t LongestReference = 10;
+
+// Writes the hexadecimal character reference to CodePoint, with no leading
+// zeros, at Out; returns its length.
+std::size_t WriteReference(char32_t CodePoint, char* Out)
+{
+    constexpr std::string_view Digits = "0123456789ABCDEF";
+    const int digits = std::max(1, (static_cast<int>(std::bit_width(static_cast<std::uint32_t>(CodePoint))) + 3) / 4);
+    const std::size_t length = 4 + static_cast<std::size_t>(digits);
+    Out[0] = '&';
+    Out[1] = '#';
+    Out[2] = 'x';
+    char* digit = Out + length - 1;
+    *digit = ';';
+    for (char32_t rest = CodePoint; digit != Out + 3; rest >>= 4)
+        *--digit = Digits[rest & 0xF];
+    return length;
 }
 
 // Writes UTF-8 text in an encoding; a character that goes around the
@@ -161,7 +192,7 @@ public:
     std::string Take() { return std::move(encoded_); }
 
 private:
-    bool Lacks(char32_t CodePoint) const { return !lacking_.empty() && lacking_[CodePoint]; }
+    bool Lacks(char32_t CodePoint) const { return lacking_ && (*lacking_)[CodePoint]; }
 
     // The length of the text at the start of Text for the converter: about
     // ChunkSize bytes at most, ending where a character ends, before an
@@ -180,7 +211,7 @@ private:
                 at += run;
                 continue;
             }
-            const auto [codePoint, length] = NonAsciiCharacter(Text.substr(at));
+            const auto [codePoint, length] = Utf8Character(Text.substr(at));
             if (codePoint != NoCharacter && (IsDiverted(codePoint) || Lacks(codePoint)))
                 break;
             at += length;
@@ -189,33 +220,36 @@ private:
     }
 
     // Writes the characters at the start of Text that go around the converter,
-    // as many as follow each other, as references; returns their length.
+    // as many as follow each other, as references; returns their length. The
+    // references are gathered in a buffer and appended a buffer at a time,
+    // not one by one, for text of a script that the encoding lacks.
     std::size_t WriteReferences(std::string_view Text)
     {
-        std::size_t at = 0;
-        while (at < Text.size())
+        std::array<char, 1024> gathered;
+        char* out = gathered.data();
+        const char* const full = gathered.data() + gathered.size() - LongestReference;
+        const std::string_view start = Text;
+        while (!Text.empty())
         {
-            const auto [codePoint, length] = NonAsciiCharacter(Text.substr(at));
+            const auto [codePoint, length] = Utf8Character(Text);
             if (codePoint == NoCharacter || !(IsDiverted(codePoint) || Lacks(codePoint)))
                 break;
-            AppendReference(codePoint);
-            at += length;
+            if (out > full)
+            {
+                encoded_.append(gathered.data(), out);
+                out = gathered.data();
+            }
+            out += WriteReference(codePoint, out);
+            Text.remove_prefix(length);
         }
-        return at;
+        encoded_.append(gathered.data(), out);
+        return start.size() - Text.size();
     }
 
     void AppendReference(char32_t CodePoint)
     {
-        constexpr const char* Digits = "0123456789ABCDEF";
-        char reference[12] = {'&', '#', 'x'};
-        std::size_t length = 3;
-        int shift = 20;
-        while (shift > 0 && (CodePoint >> shift) == 0)
-            shift -= 4;
-        for (; shift >= 0; shift -= 4)
-            reference[length++] = Digits[(CodePoint >> shift) & 0xF];
-        reference[length++] = ';';
-        encoded_.append(reference, length);
+        std::array<char, LongestReference> reference{};
+        encoded_.append(reference.data(), WriteReference(CodePoint, reference.data()));
     }
 
     // Text through the converter; returns the length written. At a character
@@ -239,22 +273,23 @@ private:
             if (result != static_cast<std::size_t>(-1))
                 return Text.size();
         }
-        int length = static_cast<int>(std::min<std::size_t>(inLeft, 4));
-        const int codePoint = xmlGetUTF8Char(reinterpret_cast<const xmlChar*>(in), &length);
-        if (error != EILSEQ || codePoint < 0)
+        if (error != EILSEQ)
             throw NotUtf8(encoding_);
-        if (lacking_.empty())
-            lacking_.resize(0x110000);
-        lacking_[static_cast<std::size_t>(codePoint)] = true;
-        AppendReference(static_cast<char32_t>(codePoint));
-        return Text.size() - inLeft + static_cast<std::size_t>(length);
+        const auto [codePoint, length] = Utf8Character(std::string_view(in, inLeft));
+        if (codePoint == NoCharacter)
+            throw NotUtf8(encoding_);
+        if (!lacking_)
+            lacking_ = std::make_unique<std::bitset<0x110000>>();
+        (*lacking_)[codePoint] = true;
+        AppendReference(codePoint);
+        return Text.size() - inLeft + length;
     }
 
     const TConverter converter_;
     const std::string& encoding_;
     const bool keepsAscii_;
     std::string encoded_;
-    std::vector<bool> lacking_; // by code point, once the encoding lacks one
+    std::unique_ptr<std::bitset<0x110000>> lacking_; // by code point, once the encoding lacks one
 };
 
 } // namespace
@@ -294,6 +329,11 @@ std::size_t ConvertedLength(std::string_view Bytes, std::size_t Most)
 }
 
 } // namespace
+
+bool IsAscii(std::string_view Bytes)
+{
+    return AsciiLength(Bytes) == Bytes.size();
+}
 
 std::optional<std::string> Big5ToUtf8(std::string_view Bytes)
 {

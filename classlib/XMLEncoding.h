@@ -27,6 +27,9 @@ std::string XmlCharacterData(std::string_view Text, const std::string& Field, co
 // is not valid UTF-8.
 std::string EncodeXmlText(std::string_view Text, const std::string& Encoding);
 
+// True when Bytes are all ASCII, which reads the same in Big5 as in UTF-8.
+bool IsAscii(std::string_view Bytes);
+
 // Big5 bytes as UTF-8, converted in one pass by the converter that libxml2
 // uses for Big5 (glibc's iconv); nothing when Bytes are not valid Big5.
 std::optional<std::string> Big5ToUtf8(std::string_view Bytes);

@@ -182,6 +182,33 @@ TEST(EncodeXmlText, RejectsUnknownEncodingsAndInvalidText)
     EXPECT_THROW(EncodeXmlText("\xFF", "Big5"), Exception);
 }
 
+struct NotUtf8Case : TableCase
+{
+    const char* Bytes;
+};
+
+class EncodeXmlTextRefuses : public testing::TestWithParam<NotUtf8Case>
+{
+};
+
+// Shapes of UTF-8 that stand for no character are refused, never written as
+// references, also where the converter has already met a character that
+// Big5 lacks (é).
+TEST_P(EncodeXmlTextRefuses, BytesThatAreNotUtf8)
+{
+    const std::string bytes = GetParam().Bytes;
+    EXPECT_THROW(EncodeXmlText(bytes, "Big5"), Exception);
+    EXPECT_THROW(EncodeXmlText("\xC3\xA9" + bytes, "Big5"), Exception) << "after a character that Big5 lacks";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodeXmlTextRefuses,
+    testing::Values(NotUtf8Case{"OverlongTwoBytes", "\xC0\x80"}, NotUtf8Case{"OverlongThreeBytes", "\xE0\x80\xBF"},
+                    NotUtf8Case{"OverlongFourBytes", "\xF0\x8F\xBF\xBF"}, NotUtf8Case{"Surrogate", "\xED\xA0\x80"},
+                    NotUtf8Case{"PastTheLastCodePoint", "\xF4\x90\x80\x80"},
+                    NotUtf8Case{"FarPastTheLastCodePoint", "\xF7\xBF\xBF\xBF"}, NotUtf8Case{"CutShort", "\xE4\xB8"}),
+    CaseName());
+
 // Big5 read back in one pass. A lead byte takes the byte after it along, also
 // one in the ASCII range, wherever the converter's input is cut; bytes that
 // are no Big5 give nothing, so that libxml2 reads them itself.
