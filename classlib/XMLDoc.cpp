@@ -174,15 +174,21 @@ std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
     // speed at which it reads UTF-8. A document that declares Big5 is decoded
     // here in one pass, by the same converter, and handed over as UTF-8, which
     // libxml2 is told: it reads the declaration as it stands and reports the
-    // same document, faults and lines. Bytes that are not Big5 go to libxml2
-    // as they are, which reports them as it does.
+    // same document, faults and lines. A document of ASCII alone, such as one
+    // that holds only character references beside ASCII, is UTF-8 already and
+    // goes over without a copy. Bytes that are not Big5 go to libxml2 as they
+    // are, which reports them as it does.
     int options = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
     if (DeclaresBig5(bytes))
-        if (std::optional<std::string> text = Big5ToUtf8(bytes))
+    {
+        if (IsAscii(bytes))
+            options |= XML_PARSE_IGNORE_ENC;
+        else if (std::optional<std::string> text = Big5ToUtf8(bytes))
         {
             bytes = std::move(*text);
             options |= XML_PARSE_IGNORE_ENC;
         }
+    }
     const TQuietIsolatedParsing isolated;
     const TXmlPtr<xmlParserCtxt> context(xmlNewParserCtxt());
     if (!context)
