@@ -135,6 +135,10 @@ TEST_F(SaveToFileTest, ASavedFileThatCannotBeRemovedIsReportedAndStaysKnown)
                   "Cannot delete " + (Directory / "DataXML.xml").string() + ": Permission denied");
     }
     EXPECT_EQ(ReadFileBytes("DataXML.xml"), Record);
+    // Still the saved file: rewritten in place, it is not read back as the one saved.
+    std::fstream("DataXML.xml", std::ios::in | std::ios::out | std::ios::binary) << std::string(Record.size(), 'x');
+    EXPECT_EQ(RaisedMessage([] { ReadWholeFile("DataXML.xml"); }),
+              (Directory / "DataXML.xml").string() + " was replaced or removed after it was saved");
     EXPECT_EQ(RaisedMessage([] { DeleteSavedFile("DataXML.xml"); }), "no exception");
     EXPECT_EQ(Entries(Directory), std::set<std::string>{});
 }
