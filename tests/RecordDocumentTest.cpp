@@ -153,4 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "Edit2 (Label2) holds the character U+DE00, which XML cannot store", true}),
     CaseName());
 
+// The message names the edit by the caption of its label, as the user reads it beside the edit.
+TEST_F(Save, AnUnstorableCharacterIsReportedByTheCaptionOfTheEditsLabel)
+{
+    Form->Label1->SetCaption("Your name");
+    Form->Edit1->SetText("a\x01");
+    Click(Form->BitBtn1);
+    EXPECT_EQ(Recorder().Shown,
+              std::vector<std::string>{"Edit1 (Your name) holds the character U+0001, which XML cannot store"});
+}
+
 } // namespace
