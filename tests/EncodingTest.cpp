@@ -233,6 +233,19 @@ TEST(Big5ToUtf8, DecodesEveryRunWhereverTheInputIsCut)
     EXPECT_EQ(Big5ToUtf8(ascii + "\xA4"), std::nullopt) << "a lead byte without the byte after it";
 }
 
+// The scans for the bytes that need a look go through long runs a block at a
+// time: the first such byte ends the run at any place of a block.
+TEST(LongRuns, EndAtTheFirstByteThatNeedsALookWhereverItStands)
+{
+    for (std::size_t length = 0; length <= 96; ++length)
+    {
+        const std::string run(length, 'w');
+        EXPECT_EQ(XmlCharacterData(run + "<" + run, "Edit1", "Label1"), run + "&lt;" + run) << length;
+        EXPECT_EQ(EncodeXmlText(run + "\xE4\xB8\xAD" + run, "Big5"), run + "\xA4\xA4" + run) << length;
+        EXPECT_EQ(Big5ToUtf8(run + "\xA4\x40" + run), run + "\xE4\xB8\x80" + run) << length;
+    }
+}
+
 // Conversions between 8-bit and wide text keep every code unit.
 TEST(TextConversion, KeepsALeadingZeroWidthNoBreakSpace)
 {
