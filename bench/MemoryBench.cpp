@@ -6,10 +6,11 @@
 //   transient UTF-8, Big5 and parsed copies);
 // - the peak through a 100 MiB click, of words and of markup-like text, in
 //   bytes per character above the start;
-// - what stays resident once a 10 MiB click has settled, in bytes per
-//   character above the start, against the copies that the design keeps: the
-//   edit's text and the undo record of its paste (UTF-16), both memos (UTF-16)
-//   and the document that the XML component holds (UTF-8).
+// - what stays resident once a 10 MiB click has settled, with glibc's own
+//   trimming of its heap off, in bytes per character above the start,
+//   against the copies that the design keeps: the edit's text and the undo
+//   record of its paste (UTF-16), both memos (UTF-16) and the document that
+//   the XML component holds (UTF-8).
 #include "ChildProcess.h"
 #include "RatioReporter.h"
 #include "RunDirectory.h"
@@ -38,13 +39,22 @@ double Figure(const std::string& Output, const std::string& Name)
     return -1;
 }
 
+// How click_peak runs: with markup-like text rather than words, and with
+// Settings in its environment besides the offscreen platform.
+struct ClickRun
+{
+    bool Markup = false;
+    std::vector<std::string> Settings;
+};
+
 // Runs click_peak with Bytes in Edit1 once per iteration; the largest figures of the runs.
 bool RunClicks(benchmark::State& State, long Bytes, double& StartKiB, double& PeakKiB, double& SettledKiB,
-               bool Markup = false)
+               ClickRun Run = {})
 {
-    const std::vector<std::string> environment = EnvironmentWith({"QT_QPA_PLATFORM=offscreen"});
+    Run.Settings.emplace_back("QT_QPA_PLATFORM=offscreen");
+    const std::vector<std::string> environment = EnvironmentWith(Run.Settings);
     std::vector<std::string> arguments = {CLICK_PEAK, std::to_string(Bytes)};
-    if (Markup)
+    if (Run.Markup)
         arguments.emplace_back("markup");
     for (auto _ : State)
     {
@@ -78,7 +88,7 @@ double PerCharacter(double KiB, double StartKiB, long Bytes)
 void BM_ClickPeakPerCharacter(benchmark::State& State)
 {
     double start = 0, peak = 0, settled = 0;
-    if (!RunClicks(State, State.range(1), start, peak, settled, State.range(0) == 1))
+    if (!RunClicks(State, State.range(1), start, peak, settled, {.Markup = State.range(0) == 1}))
         return;
     State.counters["peak_bytes_per_char"] = PerCharacter(peak, start, State.range(1));
     State.counters["kept_bytes_per_char"] = KeptBytesPerCharacter;
@@ -90,10 +100,18 @@ BENCHMARK(BM_ClickPeakPerCharacter)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// glibc gives the free top of its heap back by itself, so whether a click's
+// memory stays resident would hang on what happens to lie on top. Told never
+// to, and to keep blocks of up to 32 MiB in the heap, as it does once it has
+// raised its threshold for them, glibc leaves what is given back to the
+// program alone.
+const char* const HeapLeftToTheProgram =
+    "GLIBC_TUNABLES=glibc.malloc.trim_threshold=4294967295:glibc.malloc.mmap_threshold=33554432";
+
 void BM_SettledPerCharacter(benchmark::State& State)
 {
     double start = 0, peak = 0, settled = 0;
-    if (!RunClicks(State, State.range(0), start, peak, settled))
+    if (!RunClicks(State, State.range(0), start, peak, settled, {.Settings = {HeapLeftToTheProgram}}))
         return;
     State.counters["settled_bytes_per_char"] = PerCharacter(settled, start, State.range(0));
     State.counters["kept_bytes_per_char"] = KeptBytesPerCharacter;
