@@ -65,9 +65,11 @@ bool IsDiverted(char32_t CodePoint)
            (CodePoint >= 0xE0000 && CodePoint <= 0xE007F);
 }
 
-// The number of ASCII bytes at the start of Text. Blocks are tested without
-// an early exit first, a loop that the compiler vectorises.
-std::size_t AsciiLength(std::string_view Text)
+// The number of bytes at the start of Text before the first for which Stops
+// holds. Blocks are tested without an early exit first, a loop that the
+// compiler vectorises.
+template <typename Predicate>
+std::size_t LengthBefore(std::string_view Text, Predicate Stops)
 {
     constexpr std::size_t BlockLength = 32;
     const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
@@ -76,13 +78,19 @@ std::size_t AsciiLength(std::string_view Text)
     {
         unsigned char any = 0;
         for (std::size_t i = 0; i < BlockLength; ++i)
-            any |= bytes[at + i];
-        if ((any & 0x80) != 0)
+            any |= static_cast<unsigned char>(Stops(bytes[at + i]));
+        if (any != 0)
             break;
     }
-    while (at < Text.size() && (bytes[at] & 0x80) == 0)
+    while (at < Text.size() && !Stops(bytes[at]))
         ++at;
     return at;
+}
+
+// The number of ASCII bytes at the start of Text.
+std::size_t AsciiLength(std::string_view Text)
+{
+    return LengthBefore(Text, [](unsigned char Byte) { return Byte >= 0x80; });
 }
 
 // The code point and the length of the character that starts Text;
@@ -376,24 +384,10 @@ constexpr bool NeedsLook(unsigned char Byte)
     return (Byte < 0x20) | (Byte == '&') | ((Byte | 2) == '>') | (Byte == 0xE2) | ((Byte | 2) == 0xEF);
 }
 
-// The number of bytes at the start of Text that stand for themselves. Blocks
-// are tested without an early exit first, a loop that the compiler vectorises.
+// The number of bytes at the start of Text that stand for themselves.
 std::size_t PlainLength(std::string_view Text)
 {
-    constexpr std::size_t BlockLength = 32;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
-    std::size_t at = 0;
-    for (; at + BlockLength <= Text.size(); at += BlockLength)
-    {
-        unsigned char any = 0;
-        for (std::size_t i = 0; i < BlockLength; ++i)
-            any |= static_cast<unsigned char>(NeedsLook(bytes[at + i]));
-        if (any != 0)
-            break;
-    }
-    while (at < Text.size() && !NeedsLook(bytes[at]))
-        ++at;
-    return at;
+    return LengthBefore(Text, NeedsLook);
 }
 
 // The code point of the character at the start of Text when XML cannot hold
