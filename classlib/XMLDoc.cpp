@@ -168,6 +168,7 @@ std::shared_ptr<const TXMLTree> Parse(const std::string& Name)
 {
     std::string bytes = ReadWholeFile(Name);
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        //: %1 is a file's name
         throw Exception(
             Format(QCoreApplication::translate("XMLDoc", "%1: over 2 GiB, more than the reader takes"), {Name}));
     // libxml2 decodes Big5 through iconv in small pieces, at a quarter of the
