@@ -254,9 +254,9 @@ void ShowHandledException(TApplication& App)
 }
 
 // Qt's application object, with every event's edge: whatever the handling
-// of an event raises, in Qt's own parts too (an edit's
-// paste that runs out of memory, say), is shown, and the event loop goes on
-// instead of ending with the exception.
+// of an event raises, in Qt's own parts too (an edit's paste that runs out of
+// memory, say), is shown, and the event loop goes on instead of ending with
+// the exception.
 class TToolkit : public QApplication
 {
 public:

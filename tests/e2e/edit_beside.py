@@ -6,7 +6,7 @@ pinyin engine for composing), and then the same to the other in a fresh run;
 it compares what a user gets of each: the text, the cursor and the selection
 as a screen reader reads them over AT-SPI, what AT-SPI announced on the way,
 the clipboard and the X primary selection, and the pixels on the screen.
-QLineEdit is the edit's specification.
+Where the two differ, the edit is wrong: it is to behave as QLineEdit does.
     edit_beside.py EDIT_BESIDE [CASE...]
 Run by edit_beside.sh, which starts the X display, the buses and ibus.
 """
