@@ -10,9 +10,8 @@ set -euo pipefail
 HERE="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
 source "$HERE/session_bus.sh" "$@"
 source "$HERE/x_session.sh"
-require_tools Xvfb openbox xdotool xclip xwd xwininfo xprop dbus-send dbus-update-activation-environment \
-    ibus-daemon ibus "$PYTHON"
-"$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "skipped: the AT-SPI bindings are not installed"; exit 77; }
+require_tools Xvfb openbox xdotool xclip xwd xwininfo xprop ibus-daemon ibus
+require_accessibility
 [ -f /usr/share/ibus/component/libpinyin.xml ] || { echo "skipped: ibus's pinyin engine is not installed"; exit 77; }
 
 PROGRAM="$(realpath "$1")"

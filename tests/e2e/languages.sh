@@ -14,8 +14,8 @@ HERE="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
 # The accessibility bus lives on a session bus of the test's own.
 source "$HERE/session_bus.sh" "$@"
 source "$HERE/x_session.sh"
-require_tools Xvfb openbox xdotool xclip xprop dbus-send dbus-update-activation-environment locale "$PYTHON"
-"$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "skipped: the AT-SPI bindings are not installed"; exit 77; }
+require_tools Xvfb openbox xdotool xclip xprop locale
+require_accessibility
 for name in de_DE.utf8 zh_TW.utf8; do
     locale -a | grep -qx "$name" || { echo "skipped: the locale $name is not generated (scripts/setup.sh does)"; exit 77; }
 done

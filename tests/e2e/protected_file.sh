@@ -39,8 +39,8 @@ fi
 # The accessibility bus lives on a session bus of the test's own.
 source "$HERE/session_bus.sh" "$@"
 source "$HERE/x_session.sh"
-require_tools Xvfb openbox xdotool xclip xprop dbus-send dbus-update-activation-environment "$PYTHON"
-"$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "skipped: the AT-SPI bindings are not installed"; exit 77; }
+require_tools Xvfb openbox xdotool xclip xprop
+require_accessibility
 
 start_x_session 1024x768
 start_accessibility_bus

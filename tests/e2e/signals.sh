@@ -13,8 +13,8 @@ HERE="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
 # The accessibility bus lives on a session bus of the test's own.
 source "$HERE/session_bus.sh" "$@"
 source "$HERE/x_session.sh"
-require_tools Xvfb openbox xdotool xclip xprop mkfifo dbus-send dbus-update-activation-environment "$PYTHON"
-"$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "skipped: the AT-SPI bindings are not installed"; exit 77; }
+require_tools Xvfb openbox xdotool xclip xprop mkfifo
+require_accessibility
 
 PROGRAM="$(realpath "$1")"
 start_x_session 1024x768

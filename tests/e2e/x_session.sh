@@ -32,6 +32,12 @@ require_tools() {
         command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
     done
 }
+# Skips (status 77) unless the accessibility bus can be started and read:
+# D-Bus's tools and Python with its AT-SPI bindings.
+require_accessibility() {
+    require_tools dbus-send dbus-update-activation-environment "$PYTHON"
+    "$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "skipped: the AT-SPI bindings are not installed"; exit 77; }
+}
 
 start_x_session() {
     Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
