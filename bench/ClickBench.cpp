@@ -146,6 +146,43 @@ void BM_ClickFromEdit1Lacking(benchmark::State& State)
 }
 BENCHMARK(BM_ClickFromEdit1Lacking)->ArgName("bytes")->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// libxml2 alone parsing the document of one of the two clicks above (1 MB
+// of words, or of "é"), from its bytes in memory to the freed tree: the
+// part of that click that no click reading its file back through libxml2 can
+// do without. Both documents are ASCII, the same in Big5 and UTF-8, so
+// libxml2 is told to read them as they are.
+void BM_ParseAlone(benchmark::State& State)
+{
+    const auto bytes = static_cast<std::size_t>(State.range(1));
+    std::string value;
+    if (State.range(0) == 0)
+        value = Value(0, bytes);
+    else
+        for (std::size_t i = 0; i < bytes / 2; ++i)
+            value += "é";
+    const std::string document = EncodeXmlText(RecordDocument(value, "Edit2"), "Big5");
+    for (auto _ : State)
+    {
+        const Stopwatch clock;
+        xmlDoc* doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "DataXML.xml", nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
+        xmlNode* root = xmlDocGetRootElement(doc);
+        const bool parsed = root != nullptr && xmlChildElementCount(root) == 2;
+        xmlFreeDoc(doc);
+        State.SetIterationTime(clock.Seconds());
+        if (!parsed)
+        {
+            State.SkipWithError("libxml2 did not read the document");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ParseAlone)
+    ->ArgNames({"lacking", "bytes"})
+    ->ArgsProduct({{0, 1}, {1 << 20}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // --- The floors: the same window and click, directly on Qt and libxml2; the data path alone ---------
 
 // The click's data path with no window, on the values the click has (DataPath.h).
@@ -339,6 +376,14 @@ int main(int argc, char** argv)
             {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1/bytes:102400/manual_time", 10},
             {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_DataPathFloor/bytes:1048576/manual_time", 3},
             {"BM_ClickFromEdit1Lacking/bytes:1048576/manual_time", "BM_ClickFromEdit1/bytes:1048576/manual_time", 1.5},
+            {.Name = "BM_ParseAlone/lacking:1/bytes:1048576/manual_time",
+             .Floor = "BM_ClickFromEdit1/bytes:1048576/manual_time",
+             .Most = 1.5,
+             .Gates = false},
+            {.Name = "BM_ParseAlone/lacking:0/bytes:1048576/manual_time",
+             .Floor = "BM_ClickFromEdit1/bytes:1048576/manual_time",
+             .Most = 1.5,
+             .Gates = false},
             {"BM_ClickGrowth/shape:0/bytes:1048576/manual_time", "BM_ClickGrowth/shape:0/bytes:102400/manual_time", 12},
             {"BM_ClickGrowth/shape:1/bytes:1048576/manual_time", "BM_ClickGrowth/shape:1/bytes:102400/manual_time", 12},
         });

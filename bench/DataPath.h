@@ -18,6 +18,15 @@
 #include <string>
 #include <unistd.h>
 
+// The record document of the two values.
+inline std::string RecordDocument(const std::string& Value1, const std::string& Value2)
+{
+    return R"(<?xml version="1.0" encoding="Big5"?>)"
+           "\n<Data>\n<L1>" +
+           XmlCharacterData(Value1, "Edit1", "Label1") + "</L1>\n<L2>" + XmlCharacterData(Value2, "Edit2", "Label2") +
+           "</L2>\n</Data>\n";
+}
+
 // Big5 bytes of UTF-8 Text; a character that Big5 lacks becomes a character reference.
 inline std::string ToBig5(const std::string& Text)
 {
@@ -66,12 +75,8 @@ inline std::string ReadFile(const char* Name)
 // per child of the root; an empty text when a step failed.
 inline std::string RunDataPath(const std::string& Value1, const std::string& Value2)
 {
-    const std::string document = R"(<?xml version="1.0" encoding="Big5"?>)"
-                                 "\n<Data>\n<L1>" +
-                                 XmlCharacterData(Value1, "Edit1", "Label1") + "</L1>\n<L2>" +
-                                 XmlCharacterData(Value2, "Edit2", "Label2") + "</L2>\n</Data>\n";
     {
-        const std::string big5 = ToBig5(document);
+        const std::string big5 = ToBig5(RecordDocument(Value1, Value2));
         FILE* file = std::fopen("DataXML.xml", "wb");
         const bool written = file != nullptr && std::fwrite(big5.data(), 1, big5.size(), file) == big5.size();
         if (file == nullptr || std::fclose(file) != 0 || !written)
