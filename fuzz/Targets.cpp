@@ -1,9 +1,9 @@
 #include "Targets.h"
 
+#include "ReadByLibxml2.h"
 #include "Unit1.h"
 #include "classlib/FormReader.h"
 #include "classlib/XMLDoc.h"
-#include "classlib/XmlParsing.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -149,38 +149,6 @@ std::string FuzzRoundTrip(std::string_view Data)
     return failure;
 }
 
-namespace {
-
-// What libxml2 itself makes of a document with the component's options,
-// decoding it by its declaration: the text of its root element without
-// blanks, or its fault in the component's words.
-struct TReadByLibxml2
-{
-    bool Loaded = false;
-    std::string TextOrFault;
-};
-
-TReadByLibxml2 ReadByLibxml2(std::string_view Data, const std::string& Name)
-{
-    const TQuietIsolatedParsing isolated;
-    const TXmlPtr<xmlParserCtxt> context(xmlNewParserCtxt());
-    const TXmlPtr<xmlDoc> doc(xmlCtxtReadMemory(
-        context.get(), Data.data(), static_cast<int>(Data.size()), Name.c_str(), nullptr,
-        XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
-    if (!doc || context->wellFormed == 0 || xmlDocGetRootElement(doc.get()) == nullptr)
-    {
-        const xmlError* error = xmlCtxtGetLastError(context.get());
-        const std::string reason = ErrorReason(error, "not a well-formed XML document");
-        return {false, error != nullptr && error->line > 0
-                           ? Name + ", line " + std::to_string(error->line) + ": " + reason
-                           : Name + ": " + reason};
-    }
-    const TXmlPtr<xmlChar> content(xmlNodeGetContent(xmlDocGetRootElement(doc.get())));
-    return {true, WithoutBlanks(reinterpret_cast<const char*>(content.get()))};
-}
-
-} // namespace
-
 std::string FuzzXMLDocument(std::string_view Data)
 {
     std::ofstream("fuzz.xml", std::ios::binary).write(Data.data(), static_cast<std::streamsize>(Data.size()));
@@ -204,7 +172,7 @@ std::string FuzzXMLDocument(std::string_view Data)
     }
     if (!byLibxml2.Loaded)
         return "loaded what libxml2 refuses: " + byLibxml2.TextOrFault;
-    if (WithoutBlanks(ToSystemString(document.GetDocumentElement()->GetText())) != byLibxml2.TextOrFault)
+    if (WithoutBlanks(ToSystemString(document.GetDocumentElement()->GetText())) != WithoutBlanks(byLibxml2.TextOrFault))
         return "the root's text differs from libxml2's";
     // Every node, its name and its text, as a listing would read them.
     const std::function<void(const std::shared_ptr<IXMLNode>&)> visit = [&](const std::shared_ptr<IXMLNode>& Node) {

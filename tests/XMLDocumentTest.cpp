@@ -1,14 +1,11 @@
 // The XML document component: loading, failures, safety and the DOM it hands out.
+#include "ReadByLibxml2.h"
 #include "Support.h"
 
 #include "classlib/XMLDoc.h"
 #include "classlib/XMLEncoding.h"
-#include "classlib/XmlParsing.h"
 
 #include <QString>
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 namespace {
 
@@ -77,24 +74,6 @@ TEST_F(XMLDocumentTest, DecodesTheDeclaredEncoding)
     EXPECT_EQ(Listing(), std::vector<std::string>{"L1:\xE4\xB8\xAD"});
 }
 
-// What libxml2 itself makes of a document, decoding it by its declaration:
-// the text of the root element, or the fault as the component words it.
-std::string ReadByLibxml2(const std::string& Bytes, const std::string& Name)
-{
-    const TQuietIsolatedParsing isolated;
-    const TXmlPtr<xmlParserCtxt> context(xmlNewParserCtxt());
-    const TXmlPtr<xmlDoc> doc(xmlCtxtReadMemory(
-        context.get(), Bytes.data(), static_cast<int>(Bytes.size()), Name.c_str(), nullptr,
-        XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
-    if (!doc || context->wellFormed == 0 || xmlDocGetRootElement(doc.get()) == nullptr)
-    {
-        const xmlError* error = xmlCtxtGetLastError(context.get());
-        return Name + ", line " + std::to_string(error->line) + ": " + ErrorReason(error, "");
-    }
-    const TXmlPtr<xmlChar> content(xmlNodeGetContent(xmlDocGetRootElement(doc.get())));
-    return reinterpret_cast<const char*>(content.get());
-}
-
 // Every character that the Big5 writer can produce reads back as it was
 // written, by the component, which decodes Big5 itself, and by libxml2.
 TEST_F(XMLDocumentTest, EveryCharacterReadsBackTheSameBothWays)
@@ -113,7 +92,7 @@ TEST_F(XMLDocumentTest, EveryCharacterReadsBackTheSameBothWays)
                                                 XmlCharacterData(text, "Edit1", "Label1") + "</a>\n",
                                             "Big5");
     EXPECT_TRUE(ToSystemString(Load(bytes).GetDocumentElement()->GetText()) == text) << "read by the component";
-    EXPECT_TRUE(ReadByLibxml2(bytes, "doc.xml") == text) << "read by libxml2";
+    EXPECT_TRUE(ReadByLibxml2(bytes, "doc.xml").TextOrFault == text) << "read by libxml2";
 }
 
 struct OddBig5 : TableCase
@@ -141,7 +120,7 @@ TEST_P(Big5Document, IsReadAsLibxml2ReadsIt)
         read = E.Message();
         EXPECT_FALSE(document.GetActive());
     }
-    EXPECT_EQ(read, ReadByLibxml2(bytes, "doc.xml"));
+    EXPECT_EQ(read, ReadByLibxml2(bytes, "doc.xml").TextOrFault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Big5Document,
