@@ -1,12 +1,12 @@
 // The program through one click as a user makes it, for its memory: BYTES
-// bytes of words or of markup-like text (SHAPE "markup", whose escaping makes
-// the record document longer than the value) pasted into Edit1 (none: the
-// start texts stay), the button
-// clicked, both memos painted. It prints, in KiB, what is resident once the
-// window is up (start_kib), the peak through the paste and the click
-// (peak_kib, read before anything checks the result), what is resident once
-// the click has settled (settled_kib), and the bytes the heap holds in use
-// then (live_bytes); then it quits. Exit status 0 once Memo2 lists Edit1's value.
+// bytes of words, or with "markup" of markup-like text, whose escaping makes
+// the record document longer than the value, pasted into Edit1 (none: the
+// start texts stay), the button clicked, both memos painted. It prints, in
+// KiB, what is resident once the window is up (start_kib), the peak through
+// the paste and the click (peak_kib, read before anything checks the
+// result), what is resident once the click has settled (settled_kib), and
+// the bytes the heap holds in use then (live_bytes); then it quits. Exit
+// status 0 once Memo2 lists Edit1's value.
 //   click_peak BYTES [markup]
 #include "Unit1.h"
 #include "UserActions.h"

@@ -45,9 +45,9 @@ TEST_F(ApplicationTest, WindowIconIsThe32By32PictureOfMainIcon)
             ASSERT_EQ(shown.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
 }
 
-// A widget of Qt's whose handling of key presses, mouse presses
-// and wheel turns raises what Raise raises, as a toolkit's part that runs
-// out of memory does.
+// A widget of Qt's whose handling of key presses, mouse presses and wheel
+// turns raises what Raise raises, as a part of Qt that runs out of memory
+// does.
 class TFailingWidget : public QWidget
 {
 public:

@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                             ""}),
     CaseName());
 
-// The built program, started without any display and with arguments that a
-// toolkit would act on, which the program does not hand on.
+// The built program, started without any display and with arguments that Qt
+// would act on, which the program does not hand on.
 TEST(Program, WithoutADisplayReportsItOnStandardErrorAndEndsWithOne)
 {
     QProcess program;

@@ -310,37 +310,31 @@ std::string LettersThen(std::size_t Length, const std::string& Tail)
     return Letters(Length) + Tail;
 }
 
+std::string Repeated(const std::string& Text, int Times)
+{
+    std::string repeated;
+    for (int i = 0; i < Times; ++i)
+        repeated += Text;
+    return repeated;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Memo, MemoPieces,
-    testing::Values(PiecesCase{"CrLfAcrossPieces", LettersThen(65535, "\r\n") + Letters(3000) + "\r"},
-                    PiecesCase{"CrAtTheEndOfAPiece", LettersThen(65535, "\rx") + Letters(70000)},
-                    PiecesCase{"MarkRightAfterAPieceThatEndsABlock", LettersThen(65536, "\xCC\x81") + Letters(3000)},
-                    PiecesCase{"ClusterAcrossPieces",
-                               LettersThen(65533, "e\xCC\x81\xCC\x82\xCC\x83\xCC\x84") + Letters(70000)},
-                    PiecesCase{"LongClusterAcrossPieces", LettersThen(
-                                                              65000, "e" +
-                                                                         [] {
-                                                                             std::string marks;
-                                                                             for (int i = 0; i < 1500; ++i)
-                                                                                 marks += "\xCC\x81";
-                                                                             return marks;
-                                                                         }()) +
-                                                              Letters(1000)},
-                    PiecesCase{"ReservedCharacterAcrossPieces", LettersThen(65535, "\xEF\xB7\x90") + Letters(5000)},
-                    PiecesCase{"WideCharacters",
-                               [] {
-                                   std::string wide;
-                                   for (int i = 0; i < 100000; ++i)
-                                       wide += i % 7 == 6 ? "\xF0\x9F\x98\x80" : "\xE4\xB8\xAD";
-                                   return wide;
-                               }()},
-                    PiecesCase{"ManyShortLines",
-                               [] {
-                                   std::string lines;
-                                   while (lines.size() < 200000)
-                                       lines += "line\n\xE4\xB8\xAD\r\n";
-                                   return lines;
-                               }()}),
+    testing::Values(
+        PiecesCase{"CrLfAcrossPieces", LettersThen(65535, "\r\n") + Letters(3000) + "\r"},
+        PiecesCase{"CrAtTheEndOfAPiece", LettersThen(65535, "\rx") + Letters(70000)},
+        PiecesCase{"MarkRightAfterAPieceThatEndsABlock", LettersThen(65536, "\xCC\x81") + Letters(3000)},
+        PiecesCase{"ClusterAcrossPieces", LettersThen(65533, "e\xCC\x81\xCC\x82\xCC\x83\xCC\x84") + Letters(70000)},
+        PiecesCase{"LongClusterAcrossPieces", LettersThen(65000, "e" + Repeated("\xCC\x81", 1500)) + Letters(1000)},
+        PiecesCase{"ReservedCharacterAcrossPieces", LettersThen(65535, "\xEF\xB7\x90") + Letters(5000)},
+        PiecesCase{"WideCharacters",
+                   [] {
+                       std::string wide;
+                       for (int i = 0; i < 100000; ++i)
+                           wide += i % 7 == 6 ? "\xF0\x9F\x98\x80" : "\xE4\xB8\xAD";
+                       return wide;
+                   }()},
+        PiecesCase{"ManyShortLines", Repeated("line\n\xE4\xB8\xAD\r\n", 20000)}),
     CaseName{});
 
 // --- Editing keeps the lines --------------------------------------------------

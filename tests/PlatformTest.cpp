@@ -147,7 +147,7 @@ struct Choice : TableCase
     const char* Display;   // WAYLAND_DISPLAY, or nullptr; "<socket>" for the socket's absolute path
     bool RuntimeDirectory; // whether XDG_RUNTIME_DIR is set
     bool HandedSocket;     // whether WAYLAND_SOCKET names a socket connected by the compositor
-    const char* Chosen;    // the platform handed to the toolkit, or nullptr when none can start
+    const char* Chosen;    // the platform handed to Qt, or nullptr when none can start
     const char* Reason;    // a part of the message when none can
 };
 
