@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
-#include "classlib/Files.h"
-#include "classlib/XMLEncoding.h"
+#include "Files.h"
+#include "XMLEncoding.h"
 
 TForm1* Form1 = nullptr;
 
@@ -57,14 +57,14 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/)
     // Compose the record document. Both values are checked before anything changes.
     std::string document = R"(<?xml version="1.0" encoding="Big5"?>)"
                            "\n<Data>\n";
-    document += "<L1>" + XmlCharacterData(Edit1->GetText(), Edit1->Name(), Label1->GetCaption()) + "</L1>\n";
-    document += "<L2>" + XmlCharacterData(Edit2->GetText(), Edit2->Name(), Label2->GetCaption()) + "</L2>\n";
+    document += "<L1>" + XMLCharacterData(Edit1->GetText(), Edit1->Name(), Label1->GetCaption()) + "</L1>\n";
+    document += "<L2>" + XMLCharacterData(Edit2->GetText(), Edit2->Name(), Label2->GetCaption()) + "</L2>\n";
     document += "</Data>\n";
     // Show it in Memo1, whole; should that fail, Memo1 shows what it showed.
     Memo1->Lines->SetText(std::move(document));
 
     // Save Memo1's text to the scratch file in the encoding that it declares.
-    SaveToFile(ScratchFileName, EncodeXmlText(Memo1->GetText(), "Big5"));
+    SaveToFile(ScratchFileName, EncodeXMLText(Memo1->GetText(), "Big5"));
     TScratchFile scratch(ScratchFileName);
 
     // Load the file back and list each child of its root element in Memo2,

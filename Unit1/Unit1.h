@@ -1,10 +1,10 @@
 // The main form: two labelled edits, a button and two memos.
 #pragma once
 
-#include "classlib/Controls.h"
-#include "classlib/FormReader.h"
-#include "classlib/Forms.h"
-#include "classlib/XMLDoc.h"
+#include "Controls.h"
+#include "FormReader.h"
+#include "Forms.h"
+#include "XMLDoc.h"
 
 class TForm1 : public TForm
 {

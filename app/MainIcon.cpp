@@ -1,5 +1,5 @@
 // The program's icon, the image resource MAINICON, compiled in from its XPM source.
-#include "classlib/Resources.h"
+#include "Resources.h"
 
 #include "mainicon.xpm"
 

@@ -3,8 +3,8 @@
 // environment. Exit status 0 after a normal end, 1 after an error was shown.
 #include "Unit1.h"
 
-#include "classlib/FormReader.h"
-#include "classlib/Forms.h"
+#include "FormReader.h"
+#include "Forms.h"
 
 int main()
 {

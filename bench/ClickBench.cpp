@@ -1,12 +1,12 @@
 // The click cycle: through the class library against the same work written
 // directly with Qt and libxml2, and its growth with the values' length.
 #include "DataPath.h"
+#include "FormReader.h"
+#include "LineEditor.h"
 #include "Unit1.h"
 #include "UserActions.h"
 #include "WidgetBenchMain.h"
-#include "classlib/FormReader.h"
-#include "classlib/LineEditor.h"
-#include "classlib/XMLEncoding.h"
+#include "XMLEncoding.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -160,7 +160,7 @@ void BM_ParseAlone(benchmark::State& State)
     else
         for (std::size_t i = 0; i < bytes / 2; ++i)
             value += "é";
-    const std::string document = EncodeXmlText(RecordDocument(value, "Edit2"), "Big5");
+    const std::string document = EncodeXMLText(RecordDocument(value, "Edit2"), "Big5");
     for (auto _ : State)
     {
         const Stopwatch clock;
@@ -272,8 +272,8 @@ struct DirectForm
 
     void Click()
     {
-        const std::string value1 = XmlCharacterData(edit1->text().toStdString(), "Edit1", "Label1");
-        const std::string value2 = XmlCharacterData(edit2->text().toStdString(), "Edit2", "Label2");
+        const std::string value1 = XMLCharacterData(edit1->text().toStdString(), "Edit1", "Label1");
+        const std::string value2 = XMLCharacterData(edit2->text().toStdString(), "Edit2", "Label2");
         const std::vector<std::string> lines = {R"(<?xml version="1.0" encoding="Big5"?>)", "<Data>",
                                                 "<L1>" + value1 + "</L1>", "<L2>" + value2 + "</L2>", "</Data>"};
         Show(memo1, lines);

@@ -8,9 +8,9 @@
 // the bytes the heap holds in use then (live_bytes); then it quits. Exit
 // status 0 once Memo2 lists Edit1's value.
 //   click_peak BYTES [markup]
+#include "FormReader.h"
 #include "Unit1.h"
 #include "UserActions.h"
-#include "classlib/FormReader.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

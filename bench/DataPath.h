@@ -5,7 +5,7 @@
 // floor of the click; the escaping of the values is the class library's.
 #pragma once
 
-#include "classlib/XMLEncoding.h"
+#include "XMLEncoding.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -23,7 +23,7 @@ inline std::string RecordDocument(const std::string& Value1, const std::string& 
 {
     return R"(<?xml version="1.0" encoding="Big5"?>)"
            "\n<Data>\n<L1>" +
-           XmlCharacterData(Value1, "Edit1", "Label1") + "</L1>\n<L2>" + XmlCharacterData(Value2, "Edit2", "Label2") +
+           XMLCharacterData(Value1, "Edit1", "Label1") + "</L1>\n<L2>" + XMLCharacterData(Value2, "Edit2", "Label2") +
            "</L2>\n</Data>\n";
 }
 

@@ -3,10 +3,10 @@
 // leaving the edit alone with the cursor blinking, and the memo showing the
 // text. The floors are the plain Qt widgets a program would otherwise use,
 // holding the same text: QLineEdit and QPlainTextEdit.
+#include "FormReader.h"
 #include "Unit1.h"
 #include "UserActions.h"
 #include "WidgetBenchMain.h"
-#include "classlib/FormReader.h"
 
 #include <QApplication>
 #include <QEventLoop>

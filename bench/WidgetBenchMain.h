@@ -3,9 +3,9 @@
 // each benchmark checked against its floor once all have run.
 #pragma once
 
+#include "Forms.h"
 #include "RatioReporter.h"
 #include "RunDirectory.h"
-#include "classlib/Forms.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 #include "ReadByLibxml2.h"
 
-#include "classlib/XmlParsing.h"
+#include "XMLParsing_p.h"
 
 TReadByLibxml2 ReadByLibxml2(std::string_view Data, const std::string& Name)
 {
     const TQuietIsolatedParsing isolated;
-    const TXmlPtr<xmlParserCtxt> context(xmlNewParserCtxt());
-    const TXmlPtr<xmlDoc> doc(xmlCtxtReadMemory(
+    const TXMLPtr<xmlParserCtxt> context(xmlNewParserCtxt());
+    const TXMLPtr<xmlDoc> doc(xmlCtxtReadMemory(
         context.get(), Data.data(), static_cast<int>(Data.size()), Name.c_str(), nullptr,
         XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
     if (!doc || context->wellFormed == 0 || xmlDocGetRootElement(doc.get()) == nullptr)
@@ -17,6 +17,6 @@ TReadByLibxml2 ReadByLibxml2(std::string_view Data, const std::string& Name)
                            ? Name + ", line " + std::to_string(error->line) + ": " + reason
                            : Name + ": " + reason};
     }
-    const TXmlPtr<xmlChar> content(xmlNodeGetContent(xmlDocGetRootElement(doc.get())));
+    const TXMLPtr<xmlChar> content(xmlNodeGetContent(xmlDocGetRootElement(doc.get())));
     return {true, reinterpret_cast<const char*>(content.get())};
 }

@@ -1,9 +1,9 @@
 #include "Targets.h"
 
+#include "FormReader.h"
 #include "ReadByLibxml2.h"
 #include "Unit1.h"
-#include "classlib/FormReader.h"
-#include "classlib/XMLDoc.h"
+#include "XMLDoc.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -79,7 +79,7 @@ namespace {
 
 // A control character other than tab and the line breaks, U+FFFE, U+FFFF,
 // or half of a surrogate pair without the other half.
-bool XmlCannotHold(const QString& Text)
+bool XMLCannotHold(const QString& Text)
 {
     for (qsizetype i = 0; i < Text.size(); ++i)
     {
@@ -133,7 +133,7 @@ std::string FuzzRoundTrip(std::string_view Data)
         form->BitBtn1Click(form->BitBtn1);
         QCoreApplication::processEvents();
         const std::string expected = "L1:" + text1.toStdString() + "\nL2:" + text2.toStdString() + "\n";
-        if (XmlCannotHold(text1) || XmlCannotHold(text2))
+        if (XMLCannotHold(text1) || XMLCannotHold(text2))
             failure = "a character that XML cannot hold was accepted";
         else if (form->Memo2->GetText() != expected)
             failure = "the listing differs from the texts: " + form->Memo2->GetText();
@@ -141,7 +141,7 @@ std::string FuzzRoundTrip(std::string_view Data)
     catch (const Exception& E)
     {
         const bool unstorable = E.Message().find("which XML cannot store") != std::string::npos;
-        if (!unstorable || !(XmlCannotHold(text1) || XmlCannotHold(text2)))
+        if (!unstorable || !(XMLCannotHold(text1) || XMLCannotHold(text2)))
             failure = "the click failed: " + E.Message();
     }
     if (std::filesystem::exists("DataXML.xml"))

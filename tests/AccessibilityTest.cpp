@@ -2,7 +2,7 @@
 // interfaces: each control's name, and which label names which edit.
 #include "Support.h"
 
-#include "classlib/FormReader.h"
+#include "FormReader.h"
 
 #include <QAccessible>
 #include <QLabel>

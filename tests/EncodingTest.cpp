@@ -2,9 +2,9 @@
 // between 8-bit and wide text: every character survives.
 #include "Support.h"
 
-#include "classlib/System.h"
-#include "classlib/XMLEncoding.h"
-#include "classlib/XmlParsing.h"
+#include "System.h"
+#include "XMLEncoding.h"
+#include "XMLParsing_p.h"
 
 #include <QString>
 
@@ -18,11 +18,11 @@ namespace {
 // The text content of the root element of an XML document, in UTF-8.
 std::string ParsedContent(const std::string& Document)
 {
-    const TXmlPtr<xmlDoc> doc(
+    const TXMLPtr<xmlDoc> doc(
         xmlReadMemory(Document.data(), static_cast<int>(Document.size()), "test.xml", nullptr, XML_PARSE_NONET));
     if (!doc)
         return "<parse error>";
-    const TXmlPtr<xmlChar> content(xmlNodeGetContent(xmlDocGetRootElement(doc.get())));
+    const TXMLPtr<xmlChar> content(xmlNodeGetContent(xmlDocGetRootElement(doc.get())));
     return reinterpret_cast<const char*>(content.get());
 }
 
@@ -32,19 +32,19 @@ struct CharacterDataCase : TableCase
     std::string Data;
 };
 
-class XmlCharacterDataOf : public testing::TestWithParam<CharacterDataCase>
+class XMLCharacterDataOf : public testing::TestWithParam<CharacterDataCase>
 {
 };
 
-TEST_P(XmlCharacterDataOf, IsWhatAReaderReadsAsTheText)
+TEST_P(XMLCharacterDataOf, IsWhatAReaderReadsAsTheText)
 {
-    EXPECT_EQ(XmlCharacterData(GetParam().Text, "Edit1", "Label1"), GetParam().Data);
+    EXPECT_EQ(XMLCharacterData(GetParam().Text, "Edit1", "Label1"), GetParam().Data);
 }
 
 // The characters that need a look (markup, controls, the lead bytes of the
 // separators, of the surrogates and of U+FFFE), and their neighbours, which stand.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlCharacterDataOf,
+    Cases, XMLCharacterDataOf,
     testing::Values(CharacterDataCase{"Empty", "", ""}, CharacterDataCase{"Plain", "plain text", "plain text"},
                     CharacterDataCase{"Markup", "a<b>&c;", "a&lt;b&gt;&amp;c;"},
                     CharacterDataCase{"EntityLookalike", "&amp;&#65;", "&amp;amp;&amp;#65;"},
@@ -68,17 +68,17 @@ struct UnstorableCase : TableCase
     const char* CodePoint;
 };
 
-class XmlCharacterDataRefuses : public testing::TestWithParam<UnstorableCase>
+class XMLCharacterDataRefuses : public testing::TestWithParam<UnstorableCase>
 {
 };
 
-TEST_P(XmlCharacterDataRefuses, NamingTheFieldAndTheCharacter)
+TEST_P(XMLCharacterDataRefuses, NamingTheFieldAndTheCharacter)
 {
-    EXPECT_EQ(RaisedMessage([this] { XmlCharacterData(GetParam().Text, "Edit2", "Label2"); }),
+    EXPECT_EQ(RaisedMessage([this] { XMLCharacterData(GetParam().Text, "Edit2", "Label2"); }),
               std::string("Edit2 (Label2) holds the character ") + GetParam().CodePoint + ", which XML cannot store");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, XmlCharacterDataRefuses,
+INSTANTIATE_TEST_SUITE_P(Cases, XMLCharacterDataRefuses,
                          testing::Values(UnstorableCase{"Null", std::string(1, '\0'), "U+0000"},
                                          UnstorableCase{"Control", "a\x01", "U+0001"},
                                          UnstorableCase{"LastControl", "<&\x1F", "U+001F"},
@@ -94,29 +94,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmlCharacterDataRefuses,
                                          UnstorableCase{"AfterALongRun", std::string(5000, 'w') + "\x02", "U+0002"}),
                          CaseName());
 
-TEST(EncodeXmlText, WritesBig5BytesForBig5Characters)
+TEST(EncodeXMLText, WritesBig5BytesForBig5Characters)
 {
-    EXPECT_EQ(EncodeXmlText("\xE4\xB8\xAD", "Big5"), "\xA4\xA4");
-    EXPECT_EQ(EncodeXmlText("plain ASCII <&>", "Big5"), "plain ASCII <&>");
+    EXPECT_EQ(EncodeXMLText("\xE4\xB8\xAD", "Big5"), "\xA4\xA4");
+    EXPECT_EQ(EncodeXMLText("plain ASCII <&>", "Big5"), "plain ASCII <&>");
 }
 
-TEST(EncodeXmlText, WritesOtherCharactersAsHexadecimalReferences)
+TEST(EncodeXMLText, WritesOtherCharactersAsHexadecimalReferences)
 {
-    EXPECT_EQ(EncodeXmlText("a\xC3\xA9z", "Big5"), "a&#xE9;z");
-    EXPECT_EQ(EncodeXmlText("\xF0\x9F\x98\x80", "Big5"), "&#x1F600;");
-    EXPECT_EQ(EncodeXmlText("a\xF3\xA0\x80\x81", "Big5"), "a&#xE0001;") << "a tag character";
+    EXPECT_EQ(EncodeXMLText("a\xC3\xA9z", "Big5"), "a&#xE9;z");
+    EXPECT_EQ(EncodeXMLText("\xF0\x9F\x98\x80", "Big5"), "&#x1F600;");
+    EXPECT_EQ(EncodeXMLText("a\xF3\xA0\x80\x81", "Big5"), "a&#xE0001;") << "a tag character";
     const std::string run(20, 'w');
-    EXPECT_EQ(EncodeXmlText("\xC3\xA9\xE4\xB8\xAD\xC3\xA9" + run + "\xE4\xB8\xAD\xC3\xA9\xC3\xA8\xE4\xB8\xAD", "Big5"),
+    EXPECT_EQ(EncodeXMLText("\xC3\xA9\xE4\xB8\xAD\xC3\xA9" + run + "\xE4\xB8\xAD\xC3\xA9\xC3\xA8\xE4\xB8\xAD", "Big5"),
               "&#xE9;\xA4\xA4&#xE9;" + run + "\xA4\xA4&#xE9;&#xE8;\xA4\xA4")
         << "Big5 characters between those that it lacks, again and again";
 }
 
-TEST(EncodeXmlText, WritesAsciiAsItStandsBetweenOtherCharacters)
+TEST(EncodeXMLText, WritesAsciiAsItStandsBetweenOtherCharacters)
 {
     const std::string run(40, 'w');
-    EXPECT_EQ(EncodeXmlText("\xE4\xB8\xAD a \xE4\xB8\xAD" + run + "\xE4\xB8\xAD" + run, "Big5"),
+    EXPECT_EQ(EncodeXMLText("\xE4\xB8\xAD a \xE4\xB8\xAD" + run + "\xE4\xB8\xAD" + run, "Big5"),
               "\xA4\xA4 a \xA4\xA4" + run + "\xA4\xA4" + run);
-    EXPECT_EQ(EncodeXmlText(run + "\xC3\xA9" + run, "Big5"), run + "&#xE9;" + run);
+    EXPECT_EQ(EncodeXMLText(run + "\xC3\xA9" + run, "Big5"), run + "&#xE9;" + run);
 }
 
 struct Diverted : TableCase
@@ -125,18 +125,18 @@ struct Diverted : TableCase
     const char* Written;
 };
 
-class EncodeXmlTextAsReference : public testing::TestWithParam<Diverted>
+class EncodeXMLTextAsReference : public testing::TestWithParam<Diverted>
 {
 };
 
 // Characters whose Big5 bytes readers do not agree on go as references:
 // glibc writes them as bytes that code page 950 reads as kana or not at all.
-TEST_P(EncodeXmlTextAsReference, WritesTheCharacterAsAReference)
+TEST_P(EncodeXMLTextAsReference, WritesTheCharacterAsAReference)
 {
-    EXPECT_EQ(EncodeXmlText(GetParam().Text, "Big5"), GetParam().Written);
+    EXPECT_EQ(EncodeXMLText(GetParam().Text, "Big5"), GetParam().Written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EncodeXmlTextAsReference,
+INSTANTIATE_TEST_SUITE_P(Cases, EncodeXMLTextAsReference,
                          testing::Values(Diverted{"FirstC1Control", "a\xC2\x80z", "a&#x80;z"},
                                          Diverted{"LastC1Control", "\xC2\x9F", "&#x9F;"},
                                          Diverted{"FirstPrivateUse", "\xEE\x80\x80", "&#xE000;"},
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncodeXmlTextAsReference,
                                          Diverted{"FullwidthFormStaysBig5", "\xEF\xBC\x81", "\xA1\x49"}),
                          CaseName());
 
-TEST(EncodeXmlText, EveryCharacterComesBackThroughLibxml2)
+TEST(EncodeXMLText, EveryCharacterComesBackThroughLibxml2)
 {
     // Every character of the BMP that XML can hold in character data, a sample
     // of the other planes, and all tag characters, which glibc's converters drop.
@@ -161,14 +161,14 @@ TEST(EncodeXmlText, EveryCharacterComesBackThroughLibxml2)
     }
     const std::string text = all.toStdString();
     const std::string document =
-        "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<a>" + EncodeXmlText(text, "Big5") + "</a>";
+        "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<a>" + EncodeXMLText(text, "Big5") + "</a>";
     EXPECT_TRUE(ParsedContent(document) == text) << "some character did not survive the round trip";
 }
 
-TEST(EncodeXmlText, WritesEncodingsWiderThanTwiceUtf8)
+TEST(EncodeXMLText, WritesEncodingsWiderThanTwiceUtf8)
 {
     // Four bytes a character, more than the converter's buffer holds for a chunk.
-    EXPECT_EQ(EncodeXmlText(std::string(600, 'a'), "UTF-32LE"), [] {
+    EXPECT_EQ(EncodeXMLText(std::string(600, 'a'), "UTF-32LE"), [] {
         std::string expected;
         for (int i = 0; i < 600; ++i)
             expected.append("a\0\0\0", 4);
@@ -176,10 +176,10 @@ TEST(EncodeXmlText, WritesEncodingsWiderThanTwiceUtf8)
     }());
 }
 
-TEST(EncodeXmlText, RejectsUnknownEncodingsAndInvalidText)
+TEST(EncodeXMLText, RejectsUnknownEncodingsAndInvalidText)
 {
-    EXPECT_THROW(EncodeXmlText("x", "no-such-encoding"), Exception);
-    EXPECT_THROW(EncodeXmlText("\xFF", "Big5"), Exception);
+    EXPECT_THROW(EncodeXMLText("x", "no-such-encoding"), Exception);
+    EXPECT_THROW(EncodeXMLText("\xFF", "Big5"), Exception);
 }
 
 struct NotUtf8Case : TableCase
@@ -187,22 +187,22 @@ struct NotUtf8Case : TableCase
     const char* Bytes;
 };
 
-class EncodeXmlTextRefuses : public testing::TestWithParam<NotUtf8Case>
+class EncodeXMLTextRefuses : public testing::TestWithParam<NotUtf8Case>
 {
 };
 
 // Shapes of UTF-8 that stand for no character are refused, never written as
 // references, also where the converter has already met a character that
 // Big5 lacks (é).
-TEST_P(EncodeXmlTextRefuses, BytesThatAreNotUtf8)
+TEST_P(EncodeXMLTextRefuses, BytesThatAreNotUtf8)
 {
     const std::string bytes = GetParam().Bytes;
-    EXPECT_THROW(EncodeXmlText(bytes, "Big5"), Exception);
-    EXPECT_THROW(EncodeXmlText("\xC3\xA9" + bytes, "Big5"), Exception) << "after a character that Big5 lacks";
+    EXPECT_THROW(EncodeXMLText(bytes, "Big5"), Exception);
+    EXPECT_THROW(EncodeXMLText("\xC3\xA9" + bytes, "Big5"), Exception) << "after a character that Big5 lacks";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EncodeXmlTextRefuses,
+    Cases, EncodeXMLTextRefuses,
     testing::Values(NotUtf8Case{"OverlongTwoBytes", "\xC0\x80"}, NotUtf8Case{"OverlongThreeBytes", "\xE0\x80\xBF"},
                     NotUtf8Case{"OverlongFourBytes", "\xF0\x8F\xBF\xBF"}, NotUtf8Case{"Surrogate", "\xED\xA0\x80"},
                     NotUtf8Case{"PastTheLastCodePoint", "\xF4\x90\x80\x80"},
@@ -240,8 +240,8 @@ TEST(LongRuns, EndAtTheFirstByteThatNeedsALookWhereverItStands)
     for (std::size_t length = 0; length <= 96; ++length)
     {
         const std::string run(length, 'w');
-        EXPECT_EQ(XmlCharacterData(run + "<" + run, "Edit1", "Label1"), run + "&lt;" + run) << length;
-        EXPECT_EQ(EncodeXmlText(run + "\xE4\xB8\xAD" + run, "Big5"), run + "\xA4\xA4" + run) << length;
+        EXPECT_EQ(XMLCharacterData(run + "<" + run, "Edit1", "Label1"), run + "&lt;" + run) << length;
+        EXPECT_EQ(EncodeXMLText(run + "\xE4\xB8\xAD" + run, "Big5"), run + "\xA4\xA4" + run) << length;
         EXPECT_EQ(Big5ToUtf8(run + "\xA4\x40" + run), run + "\xE4\xB8\x80" + run) << length;
     }
 }

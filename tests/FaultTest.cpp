@@ -4,7 +4,7 @@
 #include "FileHazards.h"
 #include "Support.h"
 
-#include "classlib/Files.h"
+#include "Files.h"
 
 #include <sys/stat.h>
 

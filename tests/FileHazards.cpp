@@ -2,7 +2,7 @@
 
 #include "Support.h"
 
-#include "classlib/FileSteps.h"
+#include "FileSteps_p.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

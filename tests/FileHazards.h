@@ -6,7 +6,7 @@
 
 #include "TableCase.h"
 
-#include "classlib/FileSteps.h"
+#include "FileSteps_p.h"
 
 #include <sys/resource.h>
 

@@ -5,8 +5,8 @@
 #include "FileHazards.h"
 #include "Support.h"
 
-#include "classlib/Files.h"
-#include "classlib/XMLDoc.h"
+#include "Files.h"
+#include "XMLDoc.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -2,7 +2,7 @@
 // one raises an Exception that names what is wrong.
 #include "Support.h"
 
-#include "classlib/FormReader.h"
+#include "FormReader.h"
 
 #include <QLineEdit>
 
@@ -100,7 +100,7 @@ const std::string EditOnly = R"(<component class="TEdit" name="Edit1"/>)";
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormReaderRejects,
     testing::Values(
-        BrokenDescription{"NotXml", "<form class=\"TTestForm\"", "does not parse"},
+        BrokenDescription{"NotXML", "<form class=\"TTestForm\"", "does not parse"},
         BrokenDescription{"Empty", "", "does not parse"},
         BrokenDescription{"WrongRoot", "<window/>", "<window>, not <form>"},
         BrokenDescription{"OtherClass", "<form class=\"TOther\" name=\"x\"/>", "describes a TOther, not a TTestForm"},

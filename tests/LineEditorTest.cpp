@@ -3,8 +3,8 @@
 // real key and mouse events.
 #include "TableCase.h"
 
-#include "classlib/LineEditor.h"
-#include "classlib/LineEditorAccessible.h"
+#include "LineEditor.h"
+#include "LineEditorAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>

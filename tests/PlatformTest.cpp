@@ -4,7 +4,7 @@
 // process.
 #include "Support.h"
 
-#include "classlib/Platforms.h"
+#include "Platforms.h"
 
 #include <QProcess>
 #include <QStandardPaths>

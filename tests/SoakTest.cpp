@@ -2,7 +2,7 @@
 // file left behind, and no memory growth once warmed up.
 #include "Support.h"
 
-#include "classlib/Files.h"
+#include "Files.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 #include "ReadByLibxml2.h"
 #include "Support.h"
 
-#include "classlib/XMLDoc.h"
-#include "classlib/XMLEncoding.h"
+#include "XMLDoc.h"
+#include "XMLEncoding.h"
 
 #include <QString>
 
@@ -88,8 +88,8 @@ TEST_F(XMLDocumentTest, EveryCharacterReadsBackTheSameBothWays)
             all += QString::fromUcs4(&c, 1);
     }
     const std::string text = all.toStdString();
-    const std::string bytes = EncodeXmlText("<?xml version=\"1.0\" encoding=\"Big5\"?>\n<a>" +
-                                                XmlCharacterData(text, "Edit1", "Label1") + "</a>\n",
+    const std::string bytes = EncodeXMLText("<?xml version=\"1.0\" encoding=\"Big5\"?>\n<a>" +
+                                                XMLCharacterData(text, "Edit1", "Label1") + "</a>\n",
                                             "Big5");
     EXPECT_TRUE(ToSystemString(Load(bytes).GetDocumentElement()->GetText()) == text) << "read by the component";
     EXPECT_TRUE(ReadByLibxml2(bytes, "doc.xml").TextOrFault == text) << "read by libxml2";

@@ -4,8 +4,8 @@
 // the two compare; everything else is as Qt and the desktop have it.
 //   edit_beside [TEXT_FILE] [Qt's options, such as -stylesheet FILE]
 // TEXT_FILE holds the start text of both, in UTF-8; without it they start empty.
-#include "classlib/LineEditor.h"
-#include "classlib/LineEditorAccessible.h"
+#include "LineEditor.h"
+#include "LineEditorAccessible.h"
 
 #include <QApplication>
 #include <QFile>

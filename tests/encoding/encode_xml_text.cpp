@@ -1,7 +1,7 @@
 // Writes standard input, UTF-8 text, to standard output as the program
 // writes XML text in Big5; for checks by readers other than libxml2.
-#include "classlib/System.h"
-#include "classlib/XMLEncoding.h"
+#include "System.h"
+#include "XMLEncoding.h"
 
 #include <iostream>
 #include <iterator>
@@ -12,7 +12,7 @@ int main()
     const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     try
     {
-        std::cout << EncodeXmlText(text, "Big5");
+        std::cout << EncodeXMLText(text, "Big5");
     }
     catch (const Exception& E)
     {

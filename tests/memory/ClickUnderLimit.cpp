@@ -8,8 +8,8 @@
 // One line per click on standard output:
 //   BUDGET memo1=before|whole|part memo2=before|whole|part shown=MESSAGE
 // Exit status 0 when every line was printed.
+#include "FormReader.h"
 #include "Unit1.h"
-#include "classlib/FormReader.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,29 +1,25 @@
 #!/usr/bin/env python3
-"""Checks the code against the table of units in the README.
+"""Checks what the build cannot see of the layering.
 
-    layering_check.py SOURCE_DIR [BUILD_DIR]
+    layering_check.py SOURCE_DIR
 
-The README's section "How the code is organised" has one row per unit (a
-header with its source file, named by its path without the extension) and
-the units it uses directly. From that table alone this check requires:
-- every C++ source of classlib/, Unit1/ and app/ belongs to a unit of the
-  table, and every unit of the table has a source;
-- the table is true: each unit includes exactly the units its row names;
-- dependencies point down: no unit uses a unit in a folder above its own
-  (app/ over Unit1/ over classlib/), and none uses itself through others;
-- calls, read from the object files in BUILD_DIR when given, go only to the
-  units that a unit uses directly or through them.
+The build refuses an include of a layer above (only the headers of the layers
+linked are on a layer's include path) and a call upwards (each layer is linked
+whole against the layers below it). What it cannot see, this checks:
+- every C++ file in classlib/ lies in a layer's folder and is one of that
+  layer's sources in classlib/CMakeLists.txt, so none escapes those checks;
+- the program's code reaches the class library by its headers' names alone,
+  never by a path (#include "../classlib/..."), which no include path limits;
+- no private header (*_p.h) of the class library is included by the program
+  (app/, Unit1/): such headers are the layers' own;
+- the table of layers in docs/architecture.md names, for each layer, the
+  layers that classlib/CMakeLists.txt has it use, and no others.
 """
 import os
 import re
 import subprocess
 import sys
 from pathlib import Path
-
-FOLDERS = ("classlib", "Unit1", "app")  # from the bottom up
-SECTION = "## How the code is organised"
-# Where the build looks for a quoted include besides the including file's folder.
-INCLUDE_DIRECTORIES = (".", "Unit1")
 
 failures = []
 
@@ -33,166 +29,69 @@ def fail(message):
     print(message)
 
 
-def folder_rank(unit):
-    return FOLDERS.index(unit.split("/")[0])
+def layers_in_cmake(text):
+    """Each layer of add_classlib_layer(...) with its sources and the layers it uses."""
+    layers = {}
+    text = re.sub(r"#.*", "", text)
+    for call in re.finditer(r"add_classlib_layer\((\w+)(.*?)\)", text, re.S):
+        words = call.group(2).split()
+        parts, key = {"SOURCES": [], "LAYERS": [], "LIBRARIES": []}, None
+        for word in words:
+            key = word if word in parts else key
+            if key and word != key:
+                parts[key].append(word)
+        layers[call.group(1)] = (set(parts["SOURCES"]), set(parts["LAYERS"]))
+    return layers
 
 
-def read_table(readme):
-    """Each unit of the table with the short names of the units it uses."""
-    lines = readme.read_text(encoding="utf-8").splitlines()
-    if SECTION not in lines:
-        sys.exit(f"{readme} has no section \"{SECTION[3:]}\"")
-    table = {}
-    for line in lines[lines.index(SECTION) + 1:]:
-        if line.startswith("## "):
-            break
-        row = re.match(r"\|\s*`([^`]+)`\s*\|([^|]*)\|", line)
-        if row:
-            table[row.group(1)] = re.findall(r"`([^`]+)`", row.group(2))
-    return table
+def layers_in_table(text):
+    """Each row of the table of layers: | `Name` | `classlib/name/` | `Used`, ... | ... |"""
+    rows = {}
+    for row in re.finditer(r"^\|\s*`(\w+)`\s*\|\s*`classlib/\w+/`\s*\|([^|]*)\|", text, re.M):
+        rows[row.group(1)] = set(re.findall(r"`(\w+)`", row.group(2)))
+    return rows
 
 
-def resolve_short_names(table):
-    """The table with each dependency as a unit's full name."""
-    by_name = {}
-    for unit in table:
-        by_name.setdefault(Path(unit).name, []).append(unit)
-    for name, units in by_name.items():
-        if len(units) > 1:
-            fail(f"the table names two units {name}: {', '.join(units)}")
-    resolved = {}
-    for unit, uses in table.items():
-        resolved[unit] = set()
-        for name in uses:
-            if name not in by_name:
-                fail(f"{unit} uses {name}, which is no unit of the table")
-            else:
-                resolved[unit].add(by_name[name][0])
-    return resolved
-
-
-def closures(uses):
-    """Every unit with all that it uses directly or through others; a circle fails."""
-    closed = {}
-
-    def visit(unit, path):
-        if unit in path:
-            fail("units use each other in a circle: " + " -> ".join(path[path.index(unit):] + [unit]))
-            return set()
-        if unit not in closed:
-            reached = set()
-            for used in uses[unit]:
-                reached |= {used} | visit(used, path + [unit])
-            closed[unit] = reached
-        return closed[unit]
-
-    for unit in uses:
-        visit(unit, [])
-    return closed
-
-
-def sources():
-    listed = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard", "--", *FOLDERS],
+def tracked(*folders):
+    listed = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard", "--", *folders],
                             capture_output=True, text=True, check=True).stdout.split()
-    return sorted(f for f in listed if f.endswith((".h", ".cpp")) and os.path.isfile(f))
-
-
-def unit_of(file):
-    return os.path.splitext(file)[0]
-
-
-def included_units(file):
-    """The units whose headers File includes, found as the build finds them."""
-    found = set()
-    text = Path(file).read_text(encoding="utf-8")
-    for included in re.findall(r'^\s*#\s*include\s*"([^"]+)"', text, re.MULTILINE):
-        if not included.endswith(".h"):
-            continue  # data compiled in, such as an image
-        for directory in (os.path.dirname(file), *INCLUDE_DIRECTORIES):
-            candidate = os.path.normpath(os.path.join(directory, included))
-            if os.path.isfile(candidate):
-                found.add(unit_of(candidate))
-                break
-    return found
-
-
-def check_includes(files, uses):
-    includes = {}
-    for file in files:
-        includes.setdefault(unit_of(file), set()).update(included_units(file))
-    for unit in sorted(includes):
-        if unit not in uses:
-            fail(f"{unit} is no unit of the table: give it a row in the README")
-            continue
-        includes[unit].discard(unit)
-        for used in sorted(includes[unit] - uses[unit]):
-            fail(f"{unit} includes {used}, which its row does not name")
-        for used in sorted(uses[unit] - includes[unit]):
-            fail(f"{unit}'s row names {used}, which it does not include")
-        for used in sorted(uses[unit]):
-            if folder_rank(used) > folder_rank(unit):
-                fail(f"{unit} uses {used}, which is in a folder above it")
-    for unit in sorted(set(uses) - set(includes)):
-        fail(f"the table's {unit} has no source file")
-
-
-def object_files(build_dir, files):
-    """Each object file that the build made from one of Files, with its unit:
-    FOLDER/CMakeFiles/TARGET.dir/NAME.cpp.o is made from FOLDER/NAME.cpp."""
-    known = set(files)
-    for object_file in sorted(Path(build_dir).rglob("*.cpp.o")):
-        parts = object_file.relative_to(build_dir).parts
-        if "CMakeFiles" not in parts[:-2]:
-            continue
-        at = parts.index("CMakeFiles")
-        source = str(Path(*parts[:at], *parts[at + 2:]).with_suffix(""))
-        if source in known:
-            yield str(object_file), unit_of(source)
-
-
-def symbols(object_file, *options):
-    """The symbols that nm lists with Options, as (kind, name)."""
-    listed = subprocess.run(["nm", *options, object_file], capture_output=True, text=True, check=True).stdout
-    return [tuple(line.split()[-2:]) for line in listed.splitlines()]
-
-
-def check_calls(build_dir, files, closed):
-    objects = list(object_files(build_dir, files))
-    if not objects:
-        print(f"note: no object files in {build_dir}; calls not checked")
-        return
-    defined_in = {}
-    for object_file, unit in objects:
-        for kind, symbol in symbols(object_file, "--defined-only", "--extern-only"):
-            if kind in "TDBR":  # code and data, not the weak copies of inline functions
-                defined_in[symbol] = unit
-    for object_file, unit in objects:
-        for _, symbol in symbols(object_file, "--undefined-only"):
-            owner = defined_in.get(symbol)
-            if owner is None or owner == unit or unit not in closed:
-                continue  # not the project's, the unit's own, or a unit already reported
-            if owner not in closed[unit]:
-                name = subprocess.run(["c++filt", symbol], capture_output=True, text=True).stdout.strip()
-                fail(f"{unit} calls {name}, defined in {owner}, which it does not use")
+    return [Path(f) for f in listed if f.endswith((".h", ".cpp")) and Path(f).is_file()]
 
 
 def main():
-    build_dir = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    os.chdir(sys.argv[1])
-    uses = resolve_short_names(read_table(Path("README.md")))
-    closed = closures(uses)
+    root = Path(sys.argv[1])
+    os.chdir(root)
+    layers = layers_in_cmake(Path("classlib/CMakeLists.txt").read_text())
+    by_folder = {name.lower(): sources for name, (sources, _) in layers.items()}
+    for file in tracked("classlib"):
+        if len(file.parts) == 2:
+            continue  # the folder's own: the program each layer is linked into
+        folder = file.parts[1]
+        if folder not in by_folder:
+            fail(f"{file} lies in no layer's folder")
+        elif file.name not in by_folder[folder]:
+            fail(f"{file} is none of the sources of its layer in classlib/CMakeLists.txt")
+
+    for file in tracked("app", "Unit1", "classlib"):
+        for included in re.findall(r'^\s*#\s*include\s*"([^"]+)"', file.read_text(encoding="utf-8"), re.M):
+            if "/" in included:
+                fail(f"{file} includes {included} by a path; the build finds headers by name")
+            elif included.endswith("_p.h") and file.parts[0] != "classlib":
+                fail(f"{file} includes the class library's private header {included}")
+
+    table = layers_in_table(Path("docs/architecture.md").read_text(encoding="utf-8"))
+    for name, (_, uses) in layers.items():
+        if name not in table:
+            fail(f"docs/architecture.md has no row for the layer {name}")
+        elif table[name] != uses:
+            fail(f"docs/architecture.md says {name} uses {sorted(table[name])}; the build, {sorted(uses)}")
+    for name in sorted(set(table) - set(layers)):
+        fail(f"docs/architecture.md has a row for {name}, which is no layer")
+
     if failures:
-        return 1  # the rest needs a true table without circles
-    files = sources()
-    check_includes(files, uses)
-    if build_dir:
-        check_calls(build_dir, files, closed)
-    else:
-        print("note: no build directory; calls not checked")
-    if failures:
-        print(f"failed: {len(failures)} dependencies differ from the README's table of units")
+        print(f"failed: {len(failures)} findings")
         return 1
-    print(f"passed: {len(uses)} units use only what the README's table says")
+    print(f"passed: {len(layers)} layers, every file in one, as docs/architecture.md says")
     return 0
 
 

@@ -28,7 +28,7 @@ def placeholders(text):
 
 # The contexts that the sources translate in: those named in
 # QCoreApplication::translate and by Q_DECLARE_TR_FUNCTIONS, for tr().
-code = "".join(file.read_text() for file in sorted(library.glob("*.cpp")) + sorted(library.glob("*.h")))
+code = "".join(file.read_text() for file in sorted(library.glob("*/*.cpp")) + sorted(library.glob("*/*.h")))
 contexts = set(re.findall(r"QCoreApplication::translate\(\s*\"(\w+)\"", code))
 contexts |= set(re.findall(r"Q_DECLARE_TR_FUNCTIONS\((\w+)\)", code))
 
@@ -69,7 +69,7 @@ def arguments_of_exceptions(code):
                 break
 
 
-for file in sorted(library.glob("*.cpp")) + sorted(library.glob("*.h")):
+for file in sorted(library.glob("*/*.cpp")) + sorted(library.glob("*/*.h")):
     code = file.read_text()
     for argument in arguments_of_exceptions(code):
         words = re.sub(r"(?:QCoreApplication::translate|\btr)\((?:" + LITERAL + r"|[^()\"])*\)", "", argument)

@@ -1,0 +1,73 @@
+// The lines of a memo and how they are kept in the blocks of its Qt text
+// document; the only place that knows the scheme.
+#pragma once
+
+#include <QMetaObject>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+class QTextBlock;
+class QTextCursor;
+class QTextDocument;
+
+// Qt lays out a block (a paragraph) whole, and only the blocks in view, so a
+// line of megabytes in one block would take seconds to show. A long line is
+// therefore cut into blocks of at most ChunkLength characters, each after the
+// first marked as continuing the line; a cut falls only between grapheme
+// clusters, so a single cluster longer than that keeps a block of its own
+// length. On screen a cut shows as one early wrap, and the cursor takes one
+// extra step over it.
+//
+// Every block records the line break before it (LF, CR, CR LF or U+2029), and
+// U+FDD0 and U+FDD1, which Qt's document reserves as frame separators, are
+// kept as a marked stand-in, so that the text comes back exactly as inserted.
+// U+2028 separates lines on screen but stays inside its line, as Qt keeps it
+// inside its block.
+class TMemoLines
+{
+public:
+    static constexpr qsizetype ChunkLength = 1024;
+
+    explicit TMemoLines(QTextDocument* Document);
+    ~TMemoLines();
+    TMemoLines(const TMemoLines&) = delete;
+    TMemoLines& operator=(const TMemoLines&) = delete;
+
+    // Inserts Text at Cursor in place of its selection, one edit to undo.
+    // Raises std::bad_alloc, before anything changes, when there is not room
+    // enough for the document to take Text.
+    void insert(QTextCursor& Cursor, QStringView Text);
+    // The same with the text in pieces, as Next gives them until an empty
+    // one, for a text too long to hold twice; MostCharacters is at least
+    // their length together.
+    void insert(QTextCursor& Cursor, qsizetype MostCharacters, const std::function<QStringView()>& Next);
+    // Adds Line as the last line, followed by a line break, starting a line of
+    // its own after text that ends without one.
+    void add(QStringView Line);
+
+    int count() const;
+    // The line at Index, or an empty text past the last line.
+    QString line(int Index) const;
+    // The text between two positions of the document as inserted: a cut
+    // inside a line is no line break.
+    QString text(int From, int To) const;
+    QString text() const;
+    // The same, in pieces as the document holds them, for a text too long to hold twice.
+    void text(int From, int To, const std::function<void(QStringView)>& Piece) const;
+    void text(const std::function<void(QStringView)>& Piece) const;
+
+    // Raises std::bad_alloc unless the document could take Characters more
+    // now. Qt's text document does not survive an allocation that fails while
+    // it changes (it goes on with the null pointer), so a change makes sure
+    // of its room before it starts, and leaves the memo as it was otherwise.
+    static void requireRoomFor(qsizetype Characters);
+
+private:
+    int countLineStarts() const;
+
+    QTextDocument* document_;
+    mutable int lineStarts_ = -1; // blocks that begin a line; -1 when unknown
+    QMetaObject::Connection changed_;
+};
