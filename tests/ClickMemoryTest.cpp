@@ -1,6 +1,7 @@
 // A click that runs out of memory: each memo shows what it showed before the
 // click or the whole result, never a part of it. The clicks run in a child
-// process whose address space is limited, a little less each time.
+// process whose address space is limited, around the least that lets Memo1
+// show the document and the least that lets the click run to its end.
 #include "Support.h"
 
 #include <cstdio>
@@ -39,10 +40,10 @@ TEST_F(ClickOutOfMemory, LeavesEachMemoAsItWasOrWhole)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory does not go with a limit on the address space";
 #endif
-    // 4 MiB in Edit1, and 512 KiB more address space for each click than for the one before.
+    // 4 MiB in Edit1, and budgets searched in steps of 256 KiB.
     int status = 0;
     const std::vector<ClickUnderLimit> clicks =
-        ClicksUnderLimits(std::string(CLICK_UNDER_LIMIT) + " 4194304 524288", status);
+        ClicksUnderLimits(std::string(CLICK_UNDER_LIMIT) + " 4194304 262144", status);
     ASSERT_FALSE(clicks.empty());
     EXPECT_EQ(status, 0) << "the child died; its last click had " << clicks.back().Budget << " bytes";
     int failed = 0;

@@ -1,11 +1,14 @@
-// Clicks the button of the real form again and again, each time with less
-// address space left than the click needs, and reports what each click left
-// in the memos. Before each click the memos show the start texts' document
-// and listing, Edit1 holds BYTES bytes of Value, and the process may map only
-// BUDGET more bytes (RLIMIT_AS, as prlimit --as sets it) for the click, for
-// BUDGET from STEP on in steps of STEP until a click runs to its end.
+// Clicks the button of the real form with less address space left than the
+// click needs, and reports what each click left in the memos. Before each
+// click the memos show the start texts' document and listing, Edit1 holds
+// BYTES bytes of a value, and the process may map only a budget of more bytes
+// (RLIMIT_AS, as prlimit --as sets it) for the click. The budgets are searched,
+// in steps of STEP bytes: the least with which a click runs to its end, the
+// least with which Memo1 shows the new document, a few around each, and some
+// spread between none and the first.
 //   click_under_limit BYTES STEP
-// One line per click on standard output:
+// One line per click on standard output, the click with the least budget that
+// runs to its end last:
 //   BUDGET memo1=before|whole|part memo2=before|whole|part shown=MESSAGE
 // Exit status 0 when every line was printed.
 #include "FormReader.h"
@@ -20,7 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -60,39 +65,114 @@ const char* Outcome(const std::string& Text, const std::string& Before, const st
     return Text == Before ? "before" : Text == Whole ? "whole" : "part";
 }
 
+// What a click left: where each memo stands, and the message it raised.
+struct TClickResult
+{
+    const char* Memo1;
+    const char* Memo2;
+    std::string Shown;
+    bool RanToItsEnd() const { return Shown.empty(); }
+    bool ShowedMemo1() const { return std::string_view(Memo1) == "whole"; }
+};
+
+// Clicks the form with a long value in Edit1 and budgets of address space.
+class TClicker
+{
+public:
+    TClicker(TForm1& Form, std::size_t Bytes) : form_(Form), value_(Bytes, 'w')
+    {
+        QTest::mouseClick(Form.BitBtn1->Handle(), Qt::LeftButton);
+        memo1Before_ = Form.Memo1->GetText();
+        memo2Before_ = Form.Memo2->GetText();
+        memo1Whole_ =
+            "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<Data>\n<L1>" + value_ + "</L1>\n<L2>Edit2</L2>\n</Data>\n";
+        memo2Whole_ = "L1:" + value_ + "\nL2:Edit2\n";
+    }
+
+    // False when the memos did not show the start texts' document and listing before the click.
+    bool Click(rlim_t Budget, TClickResult& Result)
+    {
+        form_.Edit1->SetText("Edit1");
+        QTest::mouseClick(form_.BitBtn1->Handle(), Qt::LeftButton);
+        if (form_.Memo1->GetText() != memo1Before_ || form_.Memo2->GetText() != memo2Before_)
+            return false;
+        form_.Edit1->SetText(value_);
+        quiet.Shown.clear();
+
+        LimitAddressSpace(MappedBytes() + Budget);
+        QTest::mouseClick(form_.BitBtn1->Handle(), Qt::LeftButton);
+        LimitAddressSpace(RLIM_INFINITY);
+
+        Result = {Outcome(form_.Memo1->GetText(), memo1Before_, memo1Whole_),
+                  Outcome(form_.Memo2->GetText(), memo2Before_, memo2Whole_), quiet.Shown};
+        std::printf("%llu memo1=%s memo2=%s shown=%s\n", static_cast<unsigned long long>(Budget), Result.Memo1,
+                    Result.Memo2, Result.Shown.c_str());
+        std::fflush(stdout);
+        return true;
+    }
+
+private:
+    TForm1& form_;
+    std::string value_;
+    std::string memo1Before_, memo2Before_, memo1Whole_, memo2Whole_;
+};
+
+// The least number of steps, from Low (for which Holds is false) to High (for
+// which it is true), for which Holds is true; 0 when a click failed to set up.
+template <typename Predicate>
+rlim_t LeastSteps(rlim_t Low, rlim_t High, Predicate Holds)
+{
+    while (High - Low > 1)
+    {
+        const rlim_t middle = Low + (High - Low) / 2;
+        const std::optional<bool> holds = Holds(middle);
+        if (!holds)
+            return 0;
+        (*holds ? High : Low) = middle;
+    }
+    return High;
+}
+
 // Runs the clicks; false when the form could not be set up.
-bool ClickWithLessAndLess(TForm1& Form, std::size_t Bytes, rlim_t Step)
+bool ClickWithTooLittle(TForm1& Form, std::size_t Bytes, rlim_t Step)
 {
     if (!QTest::qWaitForWindowExposed(Form.Handle()))
         return false;
-    QTest::mouseClick(Form.BitBtn1->Handle(), Qt::LeftButton);
-    const std::string memo1Before = Form.Memo1->GetText();
-    const std::string memo2Before = Form.Memo2->GetText();
-    const std::string value(Bytes, 'w');
-    const std::string memo1Whole =
-        "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<Data>\n<L1>" + value + "</L1>\n<L2>Edit2</L2>\n</Data>\n";
-    const std::string memo2Whole = "L1:" + value + "\nL2:Edit2\n";
-    for (rlim_t budget = Step;; budget += Step)
+    TClicker clicker(Form, Bytes);
+    TClickResult result;
+    const auto ranToItsEnd = [&](rlim_t Steps) -> std::optional<bool> {
+        if (!clicker.Click(Steps * Step, result))
+            return std::nullopt;
+        return result.RanToItsEnd();
+    };
+    const auto showedMemo1 = [&](rlim_t Steps) -> std::optional<bool> {
+        if (!clicker.Click(Steps * Step, result))
+            return std::nullopt;
+        return result.ShowedMemo1();
+    };
+    // Twice as much room until a click runs to its end, then halves between.
+    rlim_t enough = 1;
+    for (std::optional<bool> done = ranToItsEnd(enough); done != true; done = ranToItsEnd(enough))
     {
-        // The start texts' document and listing, then the long value in Edit1.
-        Form.Edit1->SetText("Edit1");
-        QTest::mouseClick(Form.BitBtn1->Handle(), Qt::LeftButton);
-        if (Form.Memo1->GetText() != memo1Before || Form.Memo2->GetText() != memo2Before)
+        if (!done)
             return false;
-        Form.Edit1->SetText(value);
-        quiet.Shown.clear();
-
-        LimitAddressSpace(MappedBytes() + budget);
-        QTest::mouseClick(Form.BitBtn1->Handle(), Qt::LeftButton);
-        LimitAddressSpace(RLIM_INFINITY);
-
-        std::printf("%llu memo1=%s memo2=%s shown=%s\n", static_cast<unsigned long long>(budget),
-                    Outcome(Form.Memo1->GetText(), memo1Before, memo1Whole),
-                    Outcome(Form.Memo2->GetText(), memo2Before, memo2Whole), quiet.Shown.c_str());
-        std::fflush(stdout);
-        if (quiet.Shown.empty())
-            return true;
+        enough *= 2;
     }
+    enough = LeastSteps(enough / 2, enough, ranToItsEnd);
+    const rlim_t memo1 = LeastSteps(0, enough, showedMemo1);
+    if (enough == 0 || memo1 == 0)
+        return false;
+    // Around both edges, spread where Memo1 shows the document and the click
+    // goes on, and a few below.
+    std::vector<rlim_t> steps = {memo1 - 1, memo1, memo1 + 1, enough - 3, enough - 2, enough - 1};
+    for (rlim_t part = 1; part < 12; ++part)
+        steps.push_back(memo1 + (enough - memo1) * part / 12);
+    for (rlim_t part = 1; part < 4; ++part)
+        steps.push_back(memo1 * part / 4);
+    for (const rlim_t tried : steps)
+        if (tried > 0 && tried < enough && !clicker.Click(tried * Step, result))
+            return false;
+    return clicker.Click(enough * Step, result) && result.RanToItsEnd();
 }
 
 } // namespace
@@ -109,7 +189,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, [&] {
         const std::unique_ptr<TForm1> form(CreateFromDescription<TForm1>(nullptr));
         form->Show();
-        done = ClickWithLessAndLess(*form, bytes, step);
+        done = ClickWithTooLittle(*form, bytes, step);
         QCoreApplication::quit();
     });
     QApplication::exec();
