@@ -40,6 +40,6 @@ for attempt in 1 2; do
 done
 echo "passed: each click is refused, and none leaves a file"
 
-xdotool windowactivate --sync "$WINDOW" key alt+F4
+close_window "$WINDOW"
 wait_until_ended "$APP" || fail "the program did not end when closed"
 echo "passed: closed"

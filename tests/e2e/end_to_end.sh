@@ -32,7 +32,7 @@ PLUGINS="$(grep -o '/imageformats/.*' "/proc/$APP/maps" | sort -u | tr '\n' ' ' 
 [ "$(xdotool getactivewindow)" = "$WINDOW" ] || fail "the window is not the active one at start"
 
 close_and_check_status() {
-    xdotool windowactivate --sync "$WINDOW" key alt+F4
+    close_window "$WINDOW"
     set +e
     wait "$APP"
     local status=$?

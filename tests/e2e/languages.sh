@@ -78,7 +78,7 @@ check_language() {
         undo "$box"
         echo "passed: $session: $box: $message"
     done
-    xdotool windowactivate --sync "$WINDOW" key alt+F4
+    close_window "$WINDOW"
     wait_until_ended "$APP" || fail "$session: the program did not close"
 }
 

@@ -54,7 +54,7 @@ memo2="$(read_memo "$MEMO2")"
 [ "$memo2" = "$(printf 'L1:after\nL2:Edit2')" ] || fail "a click afterwards lists"$'\n'"$memo2"
 echo "passed: the window goes on"
 
-xdotool windowactivate --sync "$WINDOW" key alt+F4
+close_window "$WINDOW"
 status=0
 wait "$APP" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status when closed"

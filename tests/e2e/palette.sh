@@ -100,6 +100,6 @@ for scheme in dark-window light-window; do
     done
     $readable || fail "$scheme: a text is hard to read:"$'\n'"$REPORT"
     echo "passed: $scheme:" $REPORT
-    xdotool windowactivate --sync "$WINDOW" key alt+F4
+    close_window "$WINDOW"
     wait_until_ended "$APP" || fail "$scheme: the program did not close"
 done

@@ -87,6 +87,6 @@ memo2="$(read_memo "$MEMO2")"
 [ ! -e DataXML.xml ] || fail "the normal click left DataXML.xml behind"
 echo "passed: a normal click works afterwards"
 
-xdotool windowactivate --sync "$WINDOW" key alt+F4
+close_window "$WINDOW"
 wait_until_ended "$APP" || fail "the program did not end when closed"
 echo "passed: closed"

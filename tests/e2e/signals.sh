@@ -70,6 +70,6 @@ expected="$(printf '%s\n' DataXML "Cannot write $(pwd -P)/DataXML.xml: File too 
 xdotool key Return
 wait_for sh -c "! xdotool search --onlyvisible --pid $APP | grep -qx $dialog"
 [ -z "$(ls -A)" ] || fail "the failed write left $(ls -A | tr '\n' ' ')"
-xdotool windowactivate --sync "$WINDOW" key alt+F4
+close_window "$WINDOW"
 expect_closed "closing after the failed write"
 echo "passed: a write past the file-size limit is reported, and leaves nothing"

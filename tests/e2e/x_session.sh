@@ -3,6 +3,7 @@
 # xdotool and xclip. Sourced by the end-to-end test and the screenshot script.
 #   start_x_session WIDTHxHEIGHT; [start_accessibility_bus;] start_program PROGRAM;
 #   then click, paste_into, paste_file_into, read_memo, outer_frame, window_title, window_icon_is,
+#   close_window,
 #   dialog_of_program, accessible_alert.
 # SCALE (default 1) is the program's QT_SCALE_FACTOR; points are given unscaled.
 
@@ -124,6 +125,32 @@ wait_until_ended() {
     for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
     kill "$1"
     return 1
+}
+
+# Succeeds when the window manager manages window $1: it lists it among its clients.
+window_managed() {
+    xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")\b"
+}
+
+# Closes window $1 as its close button in the title bar would: once the
+# window manager manages it, asks the window manager to close it
+# (_NET_CLOSE_WINDOW, as a pager asks), which sends the program
+# WM_DELETE_WINDOW. A key stroke such as Alt+F4 would go wherever the focus
+# happens to be, which under load is not always the window yet.
+close_window() {
+    wait_for window_managed "$1"
+    "$PYTHON" -c '
+import sys
+from Xlib import X, display, protocol
+screen = display.Display()
+root = screen.screen().root
+window = screen.create_resource_object("window", int(sys.argv[1]))
+# Source indication 2: a pager or another tool acting for the user.
+event = protocol.event.ClientMessage(window=window, client_type=screen.intern_atom("_NET_CLOSE_WINDOW"),
+                                     data=(32, [X.CurrentTime, 2, 0, 0, 0]))
+root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+screen.flush()
+' "$1"
 }
 
 # Clicks the client-area point $1 of the window. The program handles X input

@@ -31,7 +31,7 @@ launch() {
 }
 
 close() {
-    xdotool windowactivate --sync "$WINDOW" key alt+F4
+    close_window "$WINDOW"
     wait_for sh -c "! kill -0 $APP"
 }
 
