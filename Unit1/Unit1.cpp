@@ -90,6 +90,6 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/)
         Memo2->Lines->SetText(std::move(listing));
     }
 
-    // Delete the scratch file; a file that took its place is kept, and reported.
+    // Delete the scratch file; a file that took its place, or was written into, is kept and reported.
     scratch.Delete();
 }

@@ -196,8 +196,73 @@ TEST_F(FileHazard, AFileRewrittenInPlaceIsReportedAndNotListed)
               std::vector<std::string>{ExpectedMessage("@ was replaced or removed after it was saved", Directory)});
     const std::vector<std::string> listed = MemoLines(Form->Memo2);
     EXPECT_EQ(std::find(listed.begin(), listed.end(), "L1:forge"), listed.end()) << "the forged text is listed";
+    EXPECT_NE(ReadFileBytes("DataXML.xml").find("<L1>forge</L1>"), std::string::npos) << "the rewritten file is kept";
     ExpectTheNextClickToWork();
 }
+
+// Another program moves the working directory away during a click, once the
+// file is saved, and puts a directory of its own in its place, with a
+// DataXML.xml of its own. The click goes on in the directory it started in,
+// and names the file as the user knew it.
+struct MovedAway : TableCase
+{
+    std::function<void(const std::string& Name)> Then; // done to the saved file in the moved directory
+    bool Reported; // the saved file was replaced or rewritten there, which the click reports and keeps
+};
+
+class DirectoryMoved : public AfterAFirstClick, public testing::WithParamInterface<MovedAway>
+{
+};
+
+TEST_P(DirectoryMoved, DuringAClickChangesNothingOfWhatTheClickReadsOrDeletes)
+{
+    std::filesystem::path moved;
+    TNameState left;
+    {
+        const TAfterFileStep move(TFileStep::Saved, [&](const std::string& Name) {
+            moved = MoveAwayAndReplace(Directory);
+            GetParam().Then(Name);
+            left = StateOf(Name);
+        });
+        Click(Form->BitBtn1);
+    }
+    EXPECT_EQ(ReadFileBytes(Directory / "DataXML.xml"), OtherProgramsRecord) << "the other program's file";
+    if (GetParam().Reported)
+    {
+        EXPECT_EQ(Recorder().Shown,
+                  std::vector<std::string>{ExpectedMessage("@ was replaced or removed after it was saved", Directory)});
+        EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:Edit1", "L2:Edit2"}));
+        EXPECT_EQ(StateOf(moved / "DataXML.xml"), left) << "what stands under the name in the moved directory";
+    }
+    else
+    {
+        EXPECT_TRUE(Recorder().Shown.empty());
+        EXPECT_EQ(MemoLines(Form->Memo2), (std::vector<std::string>{"L1:typed", "L2:Edit2"}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(moved), {}), 0) << "a file is left";
+    }
+    EXPECT_EQ(FilesHeldOpen("DataXML.xml"), std::vector<std::string>{}) << "the saved file is still held";
+    ExpectTheNextClickToWork();
+    std::filesystem::remove_all(moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectoryMoved,
+                         testing::Values(MovedAway{"AndNothingMore", [](const std::string&) {}, false},
+                                         MovedAway{"AndTheFileSwappedThere",
+                                                   [](const std::string& Name) {
+                                                       WriteFileBytes("evil.tmp", "<Data><Evil>x</Evil></Data>");
+                                                       std::filesystem::rename("evil.tmp", Name);
+                                                   },
+                                                   true},
+                                         MovedAway{
+                                             "AndTheFileRewrittenThere",
+                                             [](const std::string& Name) {
+                                                 std::string bytes = ReadFileBytes(Name);
+                                                 bytes.replace(bytes.find("typed"), 5, "forge");
+                                                 std::fstream(Name, std::ios::in | std::ios::out | std::ios::binary)
+                                                     << bytes;
+                                             },
+                                             true}),
+                         CaseName());
 
 // Runs the process in Locale while it lives, with no other language preferred.
 class TInLocale
@@ -238,6 +303,22 @@ TEST_F(FileHazard, TheSystemsReasonInABig5LocaleIsInTheUsersLanguage)
     }
     EXPECT_EQ(Recorder().Shown,
               std::vector<std::string>{"Cannot write " + (Directory / "DataXML.xml").string() + ": 是個目錄"});
+}
+
+// A directory named in a Big5 locale has a name of Big5 bytes, here 中文: the
+// message shows the path as the user reads it.
+TEST_F(FileHazard, APathOfBig5BytesInABig5LocaleIsShownAsTheUserReadsIt)
+{
+    const std::filesystem::path named = Directory / "\xA4\xA4\xA4\xE5";
+    std::filesystem::create_directories(named / "DataXML.xml");
+    std::filesystem::current_path(named);
+    {
+        const TInLocale big5("zh_TW.BIG5");
+        ASSERT_TRUE(big5.Set) << "the locale zh_TW.BIG5 is not there; scripts/test.sh generates it";
+        Click(Form->BitBtn1);
+    }
+    EXPECT_EQ(Recorder().Shown,
+              std::vector<std::string>{"Cannot write " + Directory.string() + "/中文/DataXML.xml: 是個目錄"});
 }
 
 TEST_F(FileHazard, TheScratchFileIsReadableByItsOwnerOnly)

@@ -5,9 +5,11 @@
 #include "FileSteps_p.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -137,6 +139,68 @@ std::string ExpectedMessage(const char* Message, const fs::path& Directory)
     std::string message = Message;
     const std::size_t at = message.find('@');
     return at == std::string::npos ? message : message.replace(at, 1, (Directory / "DataXML.xml").string());
+}
+
+const char* const OtherProgramsRecord = R"(<?xml version="1.0"?><Data><Other>another program's</Other></Data>)";
+
+fs::path MoveAwayAndReplace(const fs::path& Directory)
+{
+    fs::path moved = Directory;
+    moved += ".moved";
+    fs::rename(Directory, moved);
+    fs::create_directory(Directory);
+    WriteFileBytes(Directory / "DataXML.xml", OtherProgramsRecord);
+    return moved;
+}
+
+std::vector<std::string> FilesHeldOpen(const std::string& Part)
+{
+    std::vector<std::string> held;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        if (const fs::path target = fs::read_symlink(entry.path(), ignored);
+            target.string().find(Part) != std::string::npos)
+            held.push_back(target.string());
+    return held;
+}
+
+TChildProcess::TChildProcess(const std::function<void()>& Action) : pid_(::fork())
+{
+    if (pid_ < 0)
+        throw std::runtime_error("cannot start a child process");
+    if (pid_ == 0)
+    {
+        Action();
+        std::_Exit(0);
+    }
+}
+
+TChildProcess::~TChildProcess()
+{
+    if (pid_ > 0)
+    {
+        Kill();
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+int TChildProcess::Ended()
+{
+    int status = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_)
+        throw std::runtime_error("the child process has ended already");
+    pid_ = 0;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+void TChildProcess::Kill()
+{
+    ::kill(pid_, SIGKILL);
+}
+
+int SignalThatEnded(const std::function<void()>& Action)
+{
+    return TChildProcess(Action).Ended();
 }
 
 TAfterFileStep::TAfterFileStep(TFileStep Step, std::function<void(const std::string& Name)> Action)

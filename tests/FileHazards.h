@@ -52,6 +52,37 @@ std::vector<THazard> Hazards();
 // Message with "@" replaced by the full path of DataXML.xml in Directory.
 std::string ExpectedMessage(const char* Message, const std::filesystem::path& Directory);
 
+// What another program does to a working directory mid-click: moves it away
+// to Directory.moved, which it returns, and puts a directory of its own in its
+// place, with a DataXML.xml of its own, which holds OtherProgramsRecord.
+std::filesystem::path MoveAwayAndReplace(const std::filesystem::path& Directory);
+extern const char* const OtherProgramsRecord;
+
+// The files that the process holds open whose names, as /proc gives them,
+// hold Part ("DataXML.xml (deleted)", say).
+std::vector<std::string> FilesHeldOpen(const std::string& Part);
+
+// A child process that runs Action, as another copy of the program would,
+// and ends; killed outright (SIGKILL) when destroyed before it has ended.
+class TChildProcess
+{
+public:
+    explicit TChildProcess(const std::function<void()>& Action);
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+    ~TChildProcess();
+
+    // Waits for its end; the signal that ended it, or 0 when it ended by itself.
+    int Ended();
+    void Kill();
+
+private:
+    pid_t pid_;
+};
+
+// Runs Action in a child process; the signal that ended it, or 0.
+int SignalThatEnded(const std::function<void()>& Action);
+
 // Runs Action(Name) after every Step of the file functions while it lives.
 class TAfterFileStep
 {

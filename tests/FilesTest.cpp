@@ -10,12 +10,17 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <set>
+#include <thread>
+#include <tuple>
 
 namespace {
 
@@ -135,12 +140,12 @@ TEST_F(SaveToFileTest, ASavedFileThatCannotBeRemovedIsReportedAndStaysKnown)
                   "Cannot delete " + (Directory / "DataXML.xml").string() + ": Permission denied");
     }
     EXPECT_EQ(ReadFileBytes("DataXML.xml"), Record);
-    // Still the saved file: rewritten in place, it is not read back as the one saved.
+    // Still the saved file: rewritten in place, it is not read back as the one saved, and it is kept.
     std::fstream("DataXML.xml", std::ios::in | std::ios::out | std::ios::binary) << std::string(Record.size(), 'x');
-    EXPECT_EQ(RaisedMessage([] { ReadWholeFile("DataXML.xml"); }),
-              (Directory / "DataXML.xml").string() + " was replaced or removed after it was saved");
-    EXPECT_EQ(RaisedMessage([] { DeleteSavedFile("DataXML.xml"); }), "no exception");
-    EXPECT_EQ(Entries(Directory), std::set<std::string>{});
+    const std::string replaced = (Directory / "DataXML.xml").string() + " was replaced or removed after it was saved";
+    EXPECT_EQ(RaisedMessage([] { ReadWholeFile("DataXML.xml"); }), replaced);
+    EXPECT_EQ(RaisedMessage([] { DeleteSavedFile("DataXML.xml"); }), replaced);
+    EXPECT_EQ(ReadFileBytes("DataXML.xml"), std::string(Record.size(), 'x'));
 }
 
 // Sets the append-only flag of Directory while it lives, where the file system and the user's rights allow.
@@ -189,30 +194,49 @@ TEST_F(SaveToFileTest, AnAppendOnlyDirectoryIsRefusedBeforeAFileIsMade)
 struct Intruder : TableCase
 {
     std::function<void()> Act; // on DataXML.xml, after it was saved
-    bool SameFile = false;     // the saved file is still under the name, changed
     bool SeenUnread = true;    // seen without reading the file: it is not the saved file, or not of its size
 };
 
-class AfterTheSave : public ScratchDirectoryTest, public testing::WithParamInterface<Intruder>
+// The intruder acts on the file in the working directory as it stands, or
+// after another program has moved that directory away and put a directory
+// of its own in its place.
+class AfterTheSave : public ScratchDirectoryTest, public testing::WithParamInterface<std::tuple<Intruder, bool>>
 {
 protected:
     void SetUp() override
     {
         ScratchDirectoryTest::SetUp();
         SaveToFile("DataXML.xml", Record);
-        GetParam().Act();
+        if (std::get<bool>(GetParam()))
+            moved = MoveAwayAndReplace(Directory);
+        std::get<Intruder>(GetParam()).Act();
         left = StateOf("DataXML.xml");
+        // Named as the user knew it when it was saved.
         replaced = (Directory / "DataXML.xml").string() + " was replaced or removed after it was saved";
     }
 
+    void TearDown() override
+    {
+        if (!moved.empty())
+        {
+            EXPECT_EQ(ReadFileBytes(Directory / "DataXML.xml"), OtherProgramsRecord) << "the other program's file";
+            fs::remove_all(moved);
+        }
+        ScratchDirectoryTest::TearDown();
+    }
+
+    fs::path moved;
     TNameState left;
     std::string replaced;
 };
 
+// Rewritten in place, the file holds another program's bytes: it is kept, as
+// a file put in its place is.
 TEST_P(AfterTheSave, AFileInTheSavedFilesPlaceIsReportedAndKept)
 {
-    const TWatchdog watchdog(GetParam().Case);
-    if (GetParam().SeenUnread)
+    const Intruder& intruder = std::get<Intruder>(GetParam());
+    const TWatchdog watchdog(intruder.Case);
+    if (intruder.SeenUnread)
     {
         EXPECT_EQ(RaisedMessage([] { FileExists("DataXML.xml"); }), replaced);
     }
@@ -221,11 +245,6 @@ TEST_P(AfterTheSave, AFileInTheSavedFilesPlaceIsReportedAndKept)
     document.SetFileName(u"DataXML.xml");
     EXPECT_EQ(RaisedMessage([&] { document.SetActive(true); }), replaced);
     EXPECT_FALSE(document.GetActive());
-    if (GetParam().SameFile)
-    {
-        EXPECT_TRUE(DeleteFileA("DataXML.xml")) << "the file is still the one saved, and removed";
-        return;
-    }
     EXPECT_FALSE(DeleteFileA("DataXML.xml"));
     EXPECT_EQ(StateOf("DataXML.xml"), left);
     // Once the deletion has let go of it, the name is an ordinary name again.
@@ -234,31 +253,246 @@ TEST_P(AfterTheSave, AFileInTheSavedFilesPlaceIsReportedAndKept)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AfterTheSave,
-    testing::Values(Intruder{"RenamedOver",
-                             [] {
-                                 WriteFileBytes("evil", "<Data><Evil>injected</Evil></Data>");
-                                 fs::rename("evil", "DataXML.xml");
-                             }},
-                    Intruder{"Removed", [] { fs::remove("DataXML.xml"); }},
-                    Intruder{"WrittenInto", [] { std::ofstream("DataXML.xml", std::ios::app) << "<!-- more -->"; },
-                             true},
-                    Intruder{"RewrittenInPlaceToTheSameSize",
-                             [] {
-                                 std::fstream file("DataXML.xml", std::ios::in | std::ios::out);
-                                 file << "<Data><Evil>x</Evil></Data>";
-                             },
-                             true, false},
-                    Intruder{"ALinkToTheSavedFile",
-                             [] {
-                                 fs::rename("DataXML.xml", "moved");
-                                 fs::create_symlink("moved", "DataXML.xml");
-                             }},
-                    Intruder{"APipe",
-                             [] {
-                                 fs::remove("DataXML.xml");
-                                 ::mkfifo("DataXML.xml", 0600);
-                             }}),
-    CaseName());
+    testing::Combine(testing::Values(Intruder{"RenamedOver",
+                                              [] {
+                                                  WriteFileBytes("evil", "<Data><Evil>injected</Evil></Data>");
+                                                  fs::rename("evil", "DataXML.xml");
+                                              }},
+                                     Intruder{"Removed", [] { fs::remove("DataXML.xml"); }},
+                                     Intruder{"WrittenInto",
+                                              [] { std::ofstream("DataXML.xml", std::ios::app) << "<!-- more -->"; }},
+                                     Intruder{"RewrittenInPlaceToTheSameSize",
+                                              [] {
+                                                  std::fstream file("DataXML.xml", std::ios::in | std::ios::out);
+                                                  file << "<Data><Evil>x</Evil></Data>";
+                                              },
+                                              false},
+                                     Intruder{"ALinkToTheSavedFile",
+                                              [] {
+                                                  fs::rename("DataXML.xml", "moved");
+                                                  fs::create_symlink("moved", "DataXML.xml");
+                                              }},
+                                     Intruder{"APipe",
+                                              [] {
+                                                  fs::remove("DataXML.xml");
+                                                  ::mkfifo("DataXML.xml", 0600);
+                                              }}),
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<Intruder, bool>>& Info) {
+        return std::string(std::get<Intruder>(Info.param).Case) +
+               (std::get<bool>(Info.param) ? "InAMovedDirectory" : "");
+    });
+
+// The working directory moved away after the save, and another directory with
+// a DataXML.xml in its place: the saved file is read back and removed where it
+// was saved, the other file is never read, and nothing of the saved file is
+// held afterwards.
+TEST_F(SaveToFileTest, ASavedFileIsReadBackAndRemovedInTheDirectoryItWasSavedIn)
+{
+    SaveToFile("DataXML.xml", Record);
+    const fs::path moved = MoveAwayAndReplace(Directory);
+    EXPECT_TRUE(FileExists("DataXML.xml"));
+    EXPECT_EQ(ReadWholeFile("DataXML.xml"), Record);
+    EXPECT_TRUE(DeleteFileA("DataXML.xml"));
+    EXPECT_EQ(Entries(moved), std::set<std::string>{});
+    EXPECT_EQ(ReadFileBytes(Directory / "DataXML.xml"), OtherProgramsRecord);
+    EXPECT_EQ(FilesHeldOpen("DataXML.xml"), std::vector<std::string>{});
+    fs::remove_all(moved);
+}
+
+// A save killed outright while it writes (by the file-size limit's signal,
+// which the application object otherwise ignores) leaves no file under a
+// lasting name. Where the file system has no unnamed files, the file it left
+// under a partial name is removed by the next save beside it.
+struct Killed : TableCase
+{
+    bool Unnamed;                     // the file system has unnamed files
+    std::size_t LeftUnderPartialName; // files the killed save leaves
+};
+
+// While it lives, the file functions write as on a file system without unnamed files.
+class TWithoutUnnamedFiles
+{
+public:
+    explicit TWithoutUnnamedFiles(bool Without = true) { SetUnnamedFilesUsed(!Without); }
+    TWithoutUnnamedFiles(const TWithoutUnnamedFiles&) = delete;
+    TWithoutUnnamedFiles& operator=(const TWithoutUnnamedFiles&) = delete;
+    ~TWithoutUnnamedFiles() { SetUnnamedFilesUsed(true); }
+};
+
+class KilledWhileWriting : public ScratchDirectoryTest, public testing::WithParamInterface<Killed>
+{
+};
+
+TEST_P(KilledWhileWriting, LeavesNoFileThatTheNextSaveKeeps)
+{
+    const TWithoutUnnamedFiles named(!GetParam().Unnamed);
+    const int signal = SignalThatEnded([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const TFileSizeLimit limit(4096);
+        SaveToFile("DataXML.xml", std::string(100000, 'x'));
+    });
+    ASSERT_EQ(signal, SIGXFSZ);
+    const std::set<std::string> left = Entries(Directory);
+    EXPECT_EQ(left.size(), GetParam().LeftUnderPartialName);
+    for (const std::string& name : left)
+        EXPECT_TRUE(name.starts_with("DataXML.xml.partial-")) << name;
+    SaveToFile("DataXML.xml", Record);
+    EXPECT_TRUE(DeleteFileA("DataXML.xml"));
+    EXPECT_EQ(Entries(Directory), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KilledWhileWriting,
+                         testing::Values(Killed{"WritingAnUnnamedFile", true, 0},
+                                         Killed{"WritingUnderAPartialName", false, 1}),
+                         CaseName());
+
+// Another copy of the program, on a file system without unnamed files, held
+// up while it writes: its file under a partial name stays its own while it
+// lives, and goes with the next save once it has been killed.
+TEST_F(SaveToFileTest, APartialFileOfAWriterThatLivesIsLeftToIt)
+{
+    const TWithoutUnnamedFiles named;
+    TChildProcess writer([] {
+        // Held up for good once it writes past the limit.
+        std::signal(SIGXFSZ, [](int) {
+            while (true)
+                ::pause();
+        });
+        const TFileSizeLimit limit(4096);
+        SaveToFile("DataXML.xml", std::string(100000, 'x'));
+    });
+    std::set<std::string> partial;
+    for (int i = 0; i < 1000 && partial.empty(); ++i)
+    {
+        for (const std::string& name : Entries(Directory))
+            if (fs::file_size(name) == 4096)
+                partial.insert(name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(partial.size(), 1u) << "the writer wrote no partial file";
+    SaveToFile("DataXML.xml", Record);
+    EXPECT_TRUE(DeleteFileA("DataXML.xml"));
+    EXPECT_EQ(Entries(Directory), partial) << "the living writer's file";
+    writer.Kill();
+    writer.Ended();
+    SaveToFile("DataXML.xml", Record);
+    EXPECT_TRUE(DeleteFileA("DataXML.xml"));
+    EXPECT_EQ(Entries(Directory), std::set<std::string>{}) << "the killed writer's file";
+}
+
+// What a save leaves of the files beside the scratch file's name that look
+// like one a killed save left: only a file of the user's own, for the user
+// alone, under a name of exactly that form, that no living writer holds
+// locked, goes.
+struct Beside : TableCase
+{
+    std::function<int()> Arrange; // a descriptor to hold open during the save, or -1
+    bool Removed;
+};
+
+class PartialNames : public ScratchDirectoryTest, public testing::WithParamInterface<Beside>
+{
+};
+
+TEST_P(PartialNames, AreRemovedOnlyWhenTheirWriterLeftThem)
+{
+    if (std::string_view(GetParam().Case) == "AnotherUsersFile" && ::getuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another user's";
+    const int held = GetParam().Arrange();
+    const std::set<std::string> before = Entries(Directory);
+    const TNameState partial = StateOf("DataXML.xml.partial-Ab12Cd");
+    {
+        const TWatchdog watchdog(GetParam().Case);
+        SaveToFile("DataXML.xml", Record);
+    }
+    EXPECT_TRUE(DeleteFileA("DataXML.xml"));
+    if (held >= 0)
+        ::close(held);
+    if (GetParam().Removed)
+    {
+        std::set<std::string> expected = before;
+        expected.erase("DataXML.xml.partial-Ab12Cd");
+        EXPECT_EQ(Entries(Directory), expected);
+        return;
+    }
+    EXPECT_EQ(Entries(Directory), before);
+    EXPECT_EQ(StateOf("DataXML.xml.partial-Ab12Cd"), partial);
+}
+
+// A file under the name DataXML.xml.partial-Ab12Cd, with Bytes, for its owner alone.
+int Leave(const std::string& Name = "DataXML.xml.partial-Ab12Cd", const std::string& Bytes = "half a record")
+{
+    WriteFileBytes(Name, Bytes);
+    fs::permissions(Name, fs::perms::owner_read | fs::perms::owner_write);
+    return -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartialNames,
+                         testing::Values(Beside{"AFileAKilledWriterLeft", [] { return Leave(); }, true},
+                                         Beside{"AFileALivingWriterHoldsLocked",
+                                                [] {
+                                                    Leave();
+                                                    const int file =
+                                                        ::open("DataXML.xml.partial-Ab12Cd", O_RDONLY | O_CLOEXEC);
+                                                    ::flock(file, LOCK_EX);
+                                                    return file;
+                                                },
+                                                false},
+                                         Beside{"AnEmptyFileJustMade",
+                                                [] { return Leave("DataXML.xml.partial-Ab12Cd", ""); }, false},
+                                         Beside{"AFileOthersMayRead",
+                                                [] {
+                                                    Leave();
+                                                    fs::permissions("DataXML.xml.partial-Ab12Cd",
+                                                                    fs::perms::others_read, fs::perm_options::add);
+                                                    return -1;
+                                                },
+                                                false},
+                                         Beside{"AFileWithAnotherName",
+                                                [] {
+                                                    Leave();
+                                                    fs::create_hard_link("DataXML.xml.partial-Ab12Cd", "kept.xml");
+                                                    return -1;
+                                                },
+                                                false},
+                                         Beside{"AnotherUsersFile",
+                                                [] {
+                                                    Leave();
+                                                    if (::chown("DataXML.xml.partial-Ab12Cd", 65534, 65534) != 0)
+                                                        throw std::runtime_error("chown");
+                                                    return -1;
+                                                },
+                                                false},
+                                         Beside{"ASymbolicLink",
+                                                [] {
+                                                    Leave("kept.xml");
+                                                    fs::create_symlink("kept.xml", "DataXML.xml.partial-Ab12Cd");
+                                                    return -1;
+                                                },
+                                                false},
+                                         Beside{"APipe",
+                                                [] {
+                                                    ::mkfifo("DataXML.xml.partial-Ab12Cd", 0600);
+                                                    return -1;
+                                                },
+                                                false},
+                                         Beside{"ADirectory",
+                                                [] {
+                                                    fs::create_directory("DataXML.xml.partial-Ab12Cd");
+                                                    return -1;
+                                                },
+                                                false},
+                                         Beside{"ANameOfAnotherForm",
+                                                [] {
+                                                    Leave("DataXML.xml.partial-Ab12C");
+                                                    Leave("DataXML.xml.backup");
+                                                    Leave("DataXML.xml.partial-Ab12Cd.xml");
+                                                    Leave("Other.xml.partial-Ab12Cd");
+                                                    return -1;
+                                                },
+                                                false}),
+                         CaseName());
 
 struct NotAFile : TableCase
 {
