@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Signals to the running program on a real X display. SIGTERM and SIGINT,
-# during a long click or while a message box is open, ask it to close: it
-# ends with status 0 as after a close, and leaves nothing in its working
-# directory, no scratch file and no temporary one. Under a file-size limit
-# (ulimit -f), a click that writes past it is reported as a failed write
-# (the box read over AT-SPI), instead of SIGXFSZ ending the program.
+# Signals to the running program on a real X display. SIGTERM, SIGINT and
+# SIGHUP, during a long click or while a message box is open, ask it to
+# close: it ends with status 0 as after a close, and leaves nothing in its
+# working directory, no scratch file and no temporary one. SIGTERM with
+# clicks queued behind a long click lets no queued click run. SIGKILL while a
+# click writes leaves no file under a lasting name but the scratch file's,
+# which the next click removes. Under a file-size limit (ulimit -f), a click
+# that writes past it is reported as a failed write (the box read over
+# AT-SPI), instead of SIGXFSZ ending the program.
 #   signals.sh PROGRAM
 # Exit status 77 (skipped) when a tool is missing.
 set -euo pipefail
@@ -33,7 +36,7 @@ expect_closed() {
     [ "$status" -eq 0 ] || fail "$1: the program ended with status $status, not 0 as after a close"
 }
 
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
     start_program "$PROGRAM" "$WORK/long click, SIG$signal"
     paste_file_into "$EDIT1" "$words"
     click "$BUTTON"
@@ -45,6 +48,84 @@ for signal in TERM INT; do
     [ -z "$(ls -A)" ] || fail "SIG$signal during a click left $(ls -A | tr '\n' ' ')"
     echo "passed: SIG$signal during a click closes the program and leaves nothing"
 done
+
+# Counts in the file $1 the clicks that save in the working directory, a line
+# for each time the scratch file's name appears there (inotify); sets WATCHER.
+count_saves() {
+    "$PYTHON" -c '
+import ctypes, os, struct, sys
+libc = ctypes.CDLL(None, use_errno=True)
+watch = libc.inotify_init1(0)
+IN_CREATE, IN_MOVED_TO = 0x100, 0x80
+if watch < 0 or libc.inotify_add_watch(watch, b".", IN_CREATE | IN_MOVED_TO) < 0:
+    sys.exit("inotify: " + os.strerror(ctypes.get_errno()))
+saves = open(sys.argv[1], "w", buffering=1)
+while True:
+    events = os.read(watch, 65536)
+    while events:
+        _, _, _, length = struct.unpack_from("iIII", events)
+        if events[16:16 + length].rstrip(b"\0") == b"DataXML.xml":
+            saves.write("saved\n")
+        events = events[16 + length:]
+' "$1" &
+    WATCHER=$!
+    PIDS+=($WATCHER)
+    wait_for test -e "$1"
+}
+saves_in() { wc -l <"$1"; }
+
+# Clicks queued behind a long one: SIGTERM lets the click under way finish
+# (or, where it had just finished, the next one, which was under way then),
+# and no other.
+start_program "$PROGRAM" "$WORK/queued clicks"
+paste_file_into "$EDIT1" "$words"
+count_saves "$WORK/saves"
+click "$BUTTON"
+xdotool click --repeat 10 --delay 5 1
+for _ in $(seq 3000); do [ -s "$WORK/saves" ] && break; sleep 0.01; done
+saved_before=$(saves_in "$WORK/saves")
+kill -TERM "$APP"
+expect_closed "SIGTERM with clicks queued"
+saved_after=$(saves_in "$WORK/saves")
+kill "$WATCHER"
+[ $((saved_after - saved_before)) -le 1 ] ||
+    fail "after SIGTERM with 11 clicks queued, $((saved_after - saved_before)) more clicks ran, after $saved_before"
+[ -z "$(ls -A)" ] || fail "SIGTERM with clicks queued left $(ls -A | tr '\n' ' ')"
+echo "passed: SIGTERM with clicks queued ends the program after the click under way ($saved_before, then $saved_after saved)"
+
+# Killed outright (SIGKILL) while a click writes, which shows as a file the
+# program holds in its working directory: an unnamed one, or one under a
+# name beside the scratch file's.
+start_program "$PROGRAM" "$WORK/killed"
+paste_file_into "$EDIT1" "$words"
+click "$BUTTON"
+"$PYTHON" -c '
+import os, signal, sys, time
+pid, directory = int(sys.argv[1]), sys.argv[2]
+deadline = time.monotonic() + 30
+while time.monotonic() < deadline:
+    for entry in os.listdir("/proc/%d/fd" % pid):
+        try:
+            target = os.readlink("/proc/%d/fd/%s" % (pid, entry))
+        except OSError:
+            continue
+        if target.startswith(directory + "/") and target != directory + "/DataXML.xml":
+            os.kill(pid, signal.SIGKILL)
+            print(target)
+            sys.exit(0)
+sys.exit("the click was not seen writing in 30 s")
+' "$APP" "$(pwd -P)" >"$WORK/killed-writing" || fail "SIGKILL: $(cat "$WORK/killed-writing")"
+wait "$APP" || true
+left="$(ls -A)"
+[ -z "$left" ] || [ "$left" = DataXML.xml ] ||
+    fail "SIGKILL while the click wrote $(cat "$WORK/killed-writing") left $(echo $left)"
+start_program "$PROGRAM" "$WORK/killed"
+click "$BUTTON"
+wait_for test "$(read_memo "$MEMO2")" = "$(printf 'L1:Edit1\nL2:Edit2')"
+[ -z "$(ls -A)" ] || fail "the click after SIGKILL left $(ls -A | tr '\n' ' ')"
+xdotool windowactivate --sync "$WINDOW" key alt+F4
+expect_closed "closing after SIGKILL"
+echo "passed: SIGKILL while a click writes leaves nothing that the next click keeps (${left:-nothing} was left)"
 
 start_program "$PROGRAM" "$WORK/box"
 mkfifo DataXML.xml
