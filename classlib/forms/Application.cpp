@@ -3,8 +3,10 @@
 #include "Forms.h"
 
 #include "CloseOnSignal_p.h"
+#include "LocaleText_p.h"
 #include "MemoryReturn_p.h"
 #include "Platforms.h"
+#include "Process_p.h"
 #include "Resources.h"
 #include "Translations_p.h"
 
@@ -13,10 +15,12 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -76,6 +80,10 @@ public:
 // needed, are gone once main has returned. A process that ends without
 // finishing Run (after an error) leaves it to the operating system.
 QApplication* toolkit = nullptr;
+
+// The descriptors that Qt, GLib, the accessibility bus and a click need at
+// most, with room to spare: about 15 at the most.
+constexpr long NeededFileDescriptors = 64;
 
 // Argument lists handed to Qt: the program's own, never the user's.
 std::string toolkitName;
@@ -143,6 +151,16 @@ void TApplication::Initialize()
     if (toolkit != nullptr)
         return;
     toolkitName = Settings.Name;
+    // The locale of the environment, as Qt takes it, for the messages given before Qt is up.
+    std::setlocale(LC_ALL, "");
+    // Qt and GLib abort, or hang, where descriptors run out: too few are refused before they start.
+    if (const long free = FreeFileDescriptors(); free < NeededFileDescriptors)
+    {
+        //: %1 and %2 are numbers; ulimit -n is the shell's command that sets the limit, and stays as it is
+        const QString sentence = TranslatedBeforeStart(QT_TRANSLATE_NOOP(
+            "Forms", "Too few file descriptors are free: %1, where the program needs %2 (ulimit -n)"));
+        throw Exception(Format(sentence, {std::to_string(free), std::to_string(NeededFileDescriptors)}));
+    }
     // Qt aborts the process when its platform cannot start; this
     // choice comes first so that the failure is an Exception instead.
     toolkitArgv[0] = toolkitName.data();
@@ -191,7 +209,8 @@ void TApplication::ShowException(const Exception& E)
     if (toolkit == nullptr || ShowsNoWindows())
     {
         // C's stderr: the standard streams would be set up at every start for this line alone.
-        std::fprintf(stderr, "%s: %s\n", toolkitName.c_str(), E.Message().c_str());
+        // In the locale's character set, as the terminal shows it.
+        std::fprintf(stderr, "%s: %s\n", toolkitName.c_str(), ToLocaleCharacterSet(E.Message()).c_str());
         return;
     }
     QWidget* parent = mainForm_ != nullptr && mainForm_->Handle()->isVisible() ? mainForm_->Handle() : nullptr;

@@ -22,3 +22,12 @@ void InstallTranslations(QObject* Owner)
             QCoreApplication::installTranslator(translator);
     }
 }
+
+QString TranslatedBeforeStart(const char* Sentence)
+{
+    QTranslator catalogue;
+    if (catalogue.load(QLocale(), QStringLiteral("classlib"), QStringLiteral("_"), QStringLiteral(":/translations")))
+        if (QString translated = catalogue.translate("Forms", Sentence); !translated.isEmpty())
+            return translated;
+    return QString::fromUtf8(Sentence);
+}

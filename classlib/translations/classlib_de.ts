@@ -190,6 +190,11 @@
         <source>There is not enough memory for the value</source>
         <translation>Für den Wert ist nicht genug Speicher frei</translation>
     </message>
+    <message>
+        <source>Too few file descriptors are free: %1, where the program needs %2 (ulimit -n)</source>
+        <extracomment>%1 and %2 are numbers; ulimit -n is the shell&apos;s command that sets the limit, and stays as it is</extracomment>
+        <translation>Zu wenige Dateideskriptoren sind frei: %1, das Programm braucht %2 (ulimit -n)</translation>
+    </message>
 </context>
 <context>
     <name>Platforms</name>

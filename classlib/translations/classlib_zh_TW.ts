@@ -190,6 +190,11 @@
         <source>There is not enough memory for the value</source>
         <translation>記憶體不足，無法容納這個值</translation>
     </message>
+    <message>
+        <source>Too few file descriptors are free: %1, where the program needs %2 (ulimit -n)</source>
+        <extracomment>%1 and %2 are numbers; ulimit -n is the shell&apos;s command that sets the limit, and stays as it is</extracomment>
+        <translation>可用的檔案描述元太少：只有 %1 個，程式需要 %2 個（ulimit -n）</translation>
+    </message>
 </context>
 <context>
     <name>Platforms</name>
