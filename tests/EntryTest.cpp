@@ -218,6 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramStarted,
                              // Its reader gone, a write to the pipe would end the program by SIGPIPE.
                              StartedWithoutADisplay{"WithStandardErrorAPipeThatNobodyReads",
                                                     [] {
+                                                        // As a shell starts it; this process ignores SIGPIPE.
+                                                        std::signal(SIGPIPE, SIG_DFL);
                                                         int unread[2];
                                                         if (::pipe(unread) == 0 && ::dup2(unread[1], 2) == 2)
                                                             ::close(unread[0]);
