@@ -23,9 +23,6 @@ PROGRAM="$(realpath "$1")"
 start_x_session 1024x768
 start_accessibility_bus
 
-# Closes the program's window as its user would.
-close_window() { xdotool windowactivate --sync "$WINDOW" key alt+F4; }
-
 # 10 MB of words, whose click takes long enough to move its directory.
 words="$WORK/words"
 # (yes ends by SIGPIPE once head has its bytes.)
@@ -99,7 +96,7 @@ cmp -s "$WORK/memo2" "$WORK/expected" || fail "moved: Memo2 lists $(head -c 200 
 [ -z "$(ls -A "$directory.moved")" ] || fail "moved: the click left $(ls -A "$directory.moved" | tr '\n' ' ')"
 check_others_file "$directory" moved
 check_nothing_held moved
-close_window
+close_window "$WINDOW"
 wait_until_ended "$APP" || fail "moved: the program did not close"
 echo "passed: the directory moved during a click: the click ends where it began, and leaves the other file alone"
 
@@ -120,6 +117,6 @@ wait_for sh -c "! xdotool search --onlyvisible --pid $APP | grep -qx $dialog"
 ! read_memo "$MEMO2" | grep -q 'Swapped' || fail "swapped: Memo2 lists the file swapped in"
 check_others_file "$directory" swapped
 check_nothing_held swapped
-close_window
+close_window "$WINDOW"
 wait_until_ended "$APP" || fail "swapped: the program did not close"
 echo "passed: a file swapped in the moved directory is reported by the path the user knew, and kept"

@@ -123,7 +123,7 @@ start_program "$PROGRAM" "$WORK/killed"
 click "$BUTTON"
 wait_for test "$(read_memo "$MEMO2")" = "$(printf 'L1:Edit1\nL2:Edit2')"
 [ -z "$(ls -A)" ] || fail "the click after SIGKILL left $(ls -A | tr '\n' ' ')"
-xdotool windowactivate --sync "$WINDOW" key alt+F4
+close_window "$WINDOW"
 expect_closed "closing after SIGKILL"
 echo "passed: SIGKILL while a click writes leaves nothing that the next click keeps (${left:-nothing} was left)"
 

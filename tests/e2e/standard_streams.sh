@@ -23,9 +23,6 @@ PROGRAM="$(realpath "$1")"
 start_x_session 1024x768
 start_accessibility_bus
 
-# Closes the program's window as its user would.
-close_window() { xdotool windowactivate --sync "$WINDOW" key alt+F4; }
-
 # Writes the program started as the shell's line $2 would start it to the
 # file $1, which start_program then starts.
 started_as() {
@@ -46,7 +43,7 @@ check_click_and_close() {
     paste_into "$EDIT1" "typed"
     click "$BUTTON"
     [ "$(read_memo "$MEMO2")" = "$(printf 'L1:typed\nL2:Edit2')" ] || fail "$1: Memo2 does not list what was typed"
-    close_window
+    close_window "$WINDOW"
     expect_closed "$1"
 }
 
@@ -88,7 +85,7 @@ expected="$(printf '%s\n' DataXML "無法寫入 $WORK/中文/DataXML.xml：是�
 [ "$alert" = "$expected" ] || fail "Big5: the box says"$'\n'"$alert"$'\n'"instead of"$'\n'"$expected"
 xdotool key Return
 wait_for sh -c "! xdotool search --onlyvisible --pid $APP | grep -qx $dialog"
-close_window
+close_window "$WINDOW"
 expect_closed "Big5"
 echo "passed: in a Big5 locale the box shows a directory named there as the locale reads it"
 
