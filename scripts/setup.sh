@@ -22,7 +22,9 @@ PACKAGES=(
 # Debian packaging tools and their checkers (lintian, hardening-check, the
 # desktop-entry and AppStream validators, a launcher that starts a desktop
 # entry as a menu does, an SVG renderer), the formatter, the static checker,
-# and the C library's messages in other languages.
+# the C library's messages in other languages, and the readers of Big5 that
+# the file is checked with (ICU's converters, a JDK, which runs a Java source
+# file, and libxml2's command-line tool).
 TEST_PACKAGES=(
     libgtest-dev
     xvfb openbox xdotool xclip x11-utils x11-apps qt6ct ibus ibus-libpinyin
@@ -31,6 +33,7 @@ TEST_PACKAGES=(
     dpkg-dev desktop-file-utils lintian devscripts appstream libglib2.0-bin librsvg2-bin
     clang-format clang-tidy python3
     libc-l10n
+    icu-devtools openjdk-17-jdk-headless libxml2-utils
 )
 # The locales the tests run the program in.
 TEST_LOCALES=(de_DE.UTF-8 zh_TW.UTF-8 zh_TW.BIG5)

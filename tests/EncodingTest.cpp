@@ -130,7 +130,11 @@ class EncodeXMLTextAsReference : public testing::TestWithParam<Diverted>
 };
 
 // Characters whose Big5 bytes readers do not agree on go as references:
-// glibc writes them as bytes that code page 950 reads as kana or not at all.
+// glibc writes the C1 controls and some private-use characters as bytes that
+// code page 950 reads as kana or not at all, the euro sign and the ETEN
+// extension as bytes that the older Big5 tables refuse, and some symbols as
+// bytes that other tables read as look-alikes. The first and last of each
+// run, and their neighbours, which stay Big5.
 TEST_P(EncodeXMLTextAsReference, WritesTheCharacterAsAReference)
 {
     EXPECT_EQ(EncodeXMLText(GetParam().Text, "Big5"), GetParam().Written);
@@ -144,9 +148,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncodeXMLTextAsReference,
                                          Diverted{"LastPrivateUseThatGlibcWrites", "\xEF\xA1\x88\xE4\xB8\xAD",
                                                   "&#xF848;\xA4\xA4"},
                                          Diverted{"LastPrivateUse", "\xEF\xA3\xBF", "&#xF8FF;"},
+                                         Diverted{"EuroSign", "1\xE2\x82\xAC", "1&#x20AC;"},
+                                         Diverted{"MacronReadAsOverline", "\xC2\xAF", "&#xAF;"},
+                                         Diverted{"FullwidthTildeReadAsTildeOperator", "\xEF\xBD\x9E", "&#xFF5E;"},
+                                         Diverted{"FullwidthYenSignReadAsYenSign", "\xEF\xBF\xA5", "&#xFFE5;"},
+                                         Diverted{"FirstEtenIdeograph", "\xE7\xA2\x81", "&#x7881;"},
+                                         Diverted{"FirstEtenDoubleBoxDrawing", "\xE2\x95\x91", "&#x2551;"},
+                                         Diverted{"LastEtenDoubleBoxDrawing", "\xE2\x95\xAC", "&#x256C;"},
+                                         Diverted{"EtenDarkShade", "\xE2\x96\x93", "&#x2593;"},
+                                         Diverted{"BoxDrawingsThatAllTablesHaveStayBig5",
+                                                  "\xE2\x95\x90\xE2\x95\x9E\xE2\x95\xAA", "\xA2\xA4\xA2\xA5\xA2\xA6"},
                                          Diverted{"SectionSignStaysBig5", "\xC2\xA7", "\xA1\xB1"},
-                                         Diverted{"FullwidthFormStaysBig5", "\xEF\xBC\x81", "\xA1\x49"}),
+                                         Diverted{"FullwidthFormStaysBig5", "\xEF\xBC\x81", "\xA1\x49"},
+                                         Diverted{"IdeographStaysBig5", "\xE7\xA2\x80", "\xDE\xF0"}),
                          CaseName());
+
+// The characters that only Big5's tables disagree on are written as bytes
+// in another encoding; the encoding's name is read in any case.
+TEST(EncodeXMLText, WritesReferencesForBig5sDisagreementsInBig5Only)
+{
+    EXPECT_EQ(EncodeXMLText("\xE2\x82\xAC\xC2\x80", "UTF-8"), "\xE2\x82\xAC&#x80;");
+    EXPECT_EQ(EncodeXMLText("\xE2\x82\xAC", "BIG5"), "&#x20AC;");
+}
 
 TEST(EncodeXMLText, EveryCharacterComesBackThroughLibxml2)
 {

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <iconv.h>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <strings.h>
 #include <utility>
 
 namespace {
@@ -56,14 +58,68 @@ constexpr std::size_t LeastCopiedRun = 16;
 
 constexpr char32_t NoCharacter = 0xFFFFFFFF;
 
-// True for the characters that go around the converter as references: the
-// C1 controls (U+0080 to U+009F) and the private-use characters (U+E000 to
-// U+F8FF), whose bytes Big5 tables do not agree on; the tag characters
-// (U+E0000 to U+E007F), which glibc's converters drop without a word.
-bool IsDiverted(char32_t CodePoint)
+// The code points First to Last.
+struct TCodePointRun
 {
-    return (CodePoint >= 0x80 && CodePoint <= 0x9F) || (CodePoint >= 0xE000 && CodePoint <= 0xF8FF) ||
-           (CodePoint >= 0xE0000 && CodePoint <= 0xE007F);
+    char32_t First;
+    char32_t Last;
+};
+
+// A set of code points of the Basic Multilingual Plane, a bit each, made at
+// compile time from runs: one look-up a character, in the loop over Chinese text.
+class TBmpSet
+{
+public:
+    constexpr TBmpSet(std::initializer_list<TCodePointRun> Runs)
+    {
+        for (const TCodePointRun& run : Runs)
+            for (char32_t c = run.First; c <= run.Last; ++c)
+                bits_[c / 64] |= std::uint64_t{1} << (c % 64);
+    }
+
+    constexpr bool Contains(char32_t CodePoint) const
+    {
+        return CodePoint < 0x10000 && ((bits_[CodePoint / 64] >> (CodePoint % 64)) & 1) != 0;
+    }
+
+private:
+    std::array<std::uint64_t, 0x10000 / 64> bits_{};
+};
+
+// The characters of the BMP that go around the converter as references in
+// every encoding: the C1 controls and the private-use characters, whose
+// meaning is a private agreement (glibc's Big5 writes some of them as bytes
+// that other tables read as kana).
+constexpr TBmpSet DivertedEverywhere{{0x0080, 0x009F}, {0xE000, 0xF8FF}};
+
+// In Big5 also the characters whose bytes in glibc's BIG5, the table that
+// writes them, the other common readers of Big5 (the Big5, code page 950 and
+// HKSCS tables of glibc, Python, ICU and the JDK) do not all read back as
+// them: the euro sign (A3E1) and the ETEN extension (F9D6 to F9FE: seven
+// ideographs, the double box drawings, the dark shade), which the older tables
+// lack, and symbols that some tables take for look-alikes (A1C2 is U+00AF or
+// U+203E, A1E3 U+FF5E or U+223C). tests/encoding/ derives them from the readers.
+constexpr TBmpSet DivertedInBig5{
+    {0x0080, 0x009F}, {0xE000, 0xF8FF}, // as in every encoding
+    {0x00AF, 0x00AF}, {0x02CD, 0x02CD}, {0x2027, 0x2027}, {0x20AC, 0x20AC}, {0x2215, 0x2215}, {0x2295, 0x2295},
+    {0x2299, 0x2299}, {0x2551, 0x255D}, {0x255F, 0x2560}, {0x2562, 0x2569}, {0x256B, 0x256C}, {0x2574, 0x2574},
+    {0x2593, 0x2593}, {0x58BB, 0x58BB}, {0x5AFA, 0x5AFA}, {0x6052, 0x6052}, {0x7881, 0x7881}, {0x7CA7, 0x7CA7},
+    {0x88CF, 0x88CF}, {0x92B9, 0x92B9}, {0xFE51, 0xFE51}, {0xFE68, 0xFE68}, {0xFF0F, 0xFF0F}, {0xFF3C, 0xFF3C},
+    {0xFF5E, 0xFF5E}, {0xFFE0, 0xFFE1}, {0xFFE3, 0xFFE3}, {0xFFE5, 0xFFE5},
+};
+
+// The characters of the BMP that go around the converter in Encoding.
+const TBmpSet& DivertedIn(const std::string& Encoding)
+{
+    return ::strcasecmp(Encoding.c_str(), "Big5") == 0 ? DivertedInBig5 : DivertedEverywhere;
+}
+
+// True for the tag characters (U+E0000 to U+E007F), which glibc's converters
+// drop without a word, and so go around the converter as references in every
+// encoding.
+constexpr bool IsTag(char32_t CodePoint)
+{
+    return CodePoint >= 0xE0000 && CodePoint <= 0xE007F;
 }
 
 // The number of ASCII bytes at the start of Text.
@@ -150,7 +206,8 @@ class TXMLTextEncoder
 {
 public:
     TXMLTextEncoder(const std::string& Encoding, std::size_t Size)
-        : converter_(Encoding), encoding_(Encoding), keepsAscii_(KeepsAscii(converter_))
+        : converter_(Encoding), encoding_(Encoding), diverted_(DivertedIn(Encoding)),
+          keepsAscii_(KeepsAscii(converter_))
     {
         encoded_.reserve(Size);
     }
@@ -181,6 +238,13 @@ public:
 private:
     bool Lacks(char32_t CodePoint) const { return lacking_ && (*lacking_)[CodePoint]; }
 
+    // True for a character written as a reference: one that goes around the
+    // converter, or that the encoding is known to lack.
+    bool IsReferenced(char32_t CodePoint) const
+    {
+        return diverted_.Contains(CodePoint) || IsTag(CodePoint) || Lacks(CodePoint);
+    }
+
     // The length of the text at the start of Text for the converter: about
     // ChunkSize bytes at most, ending where a character ends, before an
     // ASCII run that is copied and before a character that goes around the
@@ -199,7 +263,7 @@ private:
                 continue;
             }
             const auto [codePoint, length] = Utf8Character(Text.substr(at));
-            if (codePoint != NoCharacter && (IsDiverted(codePoint) || Lacks(codePoint)))
+            if (codePoint != NoCharacter && IsReferenced(codePoint))
                 break;
             at += length;
         }
@@ -219,7 +283,7 @@ private:
         while (!Text.empty())
         {
             const auto [codePoint, length] = Utf8Character(Text);
-            if (codePoint == NoCharacter || !(IsDiverted(codePoint) || Lacks(codePoint)))
+            if (codePoint == NoCharacter || !IsReferenced(codePoint))
                 break;
             if (out > full)
             {
@@ -274,6 +338,7 @@ private:
 
     const TConverter converter_;
     const std::string& encoding_;
+    const TBmpSet& diverted_;
     const bool keepsAscii_;
     std::string encoded_;
     std::unique_ptr<std::bitset<0x110000>> lacking_; // by code point, once the encoding lacks one

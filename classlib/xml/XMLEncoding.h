@@ -20,9 +20,16 @@ std::string XMLCharacterData(std::string_view Text, const std::string& Field, co
 // Encoding lacks becomes a hexadecimal character reference, which is valid
 // wherever such characters can stand: in character data and attribute
 // values, not in names. So do the characters whose bytes readers of the
-// encoding do not agree on: the C1 controls and the private-use characters,
-// whose meaning is a private agreement (glibc's Big5 writes some of them as
-// bytes that other Big5 tables read as kana, or not at all).
+// encoding do not agree on: in every encoding the C1 controls and the
+// private-use characters, whose meaning is a private agreement, and the tag
+// characters, which glibc's converters drop; in Big5 also the characters that
+// the common Big5 tables read differently (U+00AF, U+02CD, U+2027, U+20AC,
+// U+2215, U+2295, U+2299, U+2551-U+255D, U+255F-U+2560, U+2562-U+2569,
+// U+256B-U+256C, U+2574, U+2593, U+58BB, U+5AFA, U+6052, U+7881, U+7CA7,
+// U+88CF, U+92B9, U+FE51, U+FE68, U+FF0F, U+FF3C, U+FF5E, U+FFE0-U+FFE1,
+// U+FFE3, U+FFE5): glibc's table writes them as bytes that the others refuse
+// or read as other characters (the euro sign's A3E1 is refused by the older
+// tables, A1C2 is U+00AF to some and U+203E to others).
 // Raises an Exception for an encoding without a converter and for text that
 // is not valid UTF-8.
 std::string EncodeXMLText(std::string_view Text, const std::string& Encoding);
