@@ -37,13 +37,19 @@ QPalette PaletteOf(const Scheme& S)
 
 // The forms of desktop colour schemes in which the text colours of the form
 // and of the fields differ: a dark window with light fields (as many KDE
-// schemes and qt6ct's have it) and the reverse. No two roles share a colour,
-// so that a colour taken from the wrong role shows.
+// schemes and qt6ct's have it) and the reverse; and those in which the
+// buttons differ from the window: light buttons on a dark window, and the
+// reverse. No two roles share a colour, so that a colour taken from the wrong
+// role shows.
 const Scheme schemes[] = {
     {"DarkWindowLightFields", QColor(0x2a, 0x2e, 0x32), QColor(0xef, 0xf0, 0xf1), QColor(0x31, 0x36, 0x3b),
      QColor(0xfc, 0xfc, 0xfc), QColor(0xfc, 0xfc, 0xf8), QColor(0x23, 0x26, 0x27)},
     {"LightWindowDarkFields", QColor(0xef, 0xef, 0xef), QColor(0x20, 0x20, 0x20), QColor(0xe4, 0xe4, 0xe0),
      QColor(0x10, 0x10, 0x18), QColor(0x1e, 0x1e, 0x24), QColor(0xf0, 0xf0, 0xe8)},
+    {"LightButtonsOnADarkWindow", QColor(0x2a, 0x2e, 0x32), QColor(0xef, 0xf0, 0xf1), QColor(0xe0, 0xe0, 0xdc),
+     QColor(0x10, 0x10, 0x10), QColor(0xfc, 0xfc, 0xf8), QColor(0x23, 0x26, 0x27)},
+    {"DarkButtonsOnALightWindow", QColor(0xef, 0xef, 0xef), QColor(0x20, 0x20, 0x20), QColor(0x34, 0x38, 0x3c),
+     QColor(0xf0, 0xf0, 0xf0), QColor(0xfc, 0xfc, 0xf8), QColor(0x23, 0x26, 0x27)},
 };
 
 // The contrast ratio of two colours as WCAG defines it, from 1 to 21.
@@ -110,8 +116,8 @@ TEST_P(LookTest, EveryControlsTextIsReadableInTheScheme)
     };
     const QPalette::ColorRole onForm = QPalette::WindowText, onField = QPalette::Text, onButton = QPalette::ButtonText;
     const Drawn drawn[] = {
-        {Form->Label1, scheme.Button, onForm, scheme.WindowText},
-        {Form->Label2, scheme.Button, onForm, scheme.WindowText},
+        {Form->Label1, scheme.Window, onForm, scheme.WindowText},
+        {Form->Label2, scheme.Window, onForm, scheme.WindowText},
         {Form->Edit1, scheme.Base, onField, scheme.Text},
         {Form->Edit2, scheme.Base, onField, scheme.Text},
         {Form->Memo1, scheme.Base, onField, scheme.Text},
@@ -119,7 +125,7 @@ TEST_P(LookTest, EveryControlsTextIsReadableInTheScheme)
         {Form->BitBtn1, QColor(), onButton, scheme.ButtonText},
     };
     const QImage picture = Form->Handle()->grab().toImage();
-    EXPECT_EQ(picture.pixelColor(4, 4), scheme.Button) << "the form's background is the button face";
+    EXPECT_EQ(picture.pixelColor(4, 4), scheme.Window) << "the form's background is the window's";
     for (const Drawn& expected : drawn)
     {
         const QWidget* widget = expected.Control->Handle();

@@ -7,13 +7,14 @@
 
 // The window-text colour is the text colour of whatever it is drawn on: Text
 // on a field (Base), ButtonText on a button face, WindowText on the form; as
-// a background it is WindowText. The button face is Button, for buttons and
-// as the form's background alike.
+// a background it is WindowText. The button face is Button on a button; as
+// the form's background it is Window, on which every Qt window stands and
+// whose text colour WindowText is, however the scheme's buttons differ.
 QPalette::ColorRole ToColorRole(TColor Color, QPalette::ColorRole Use)
 {
     switch (Color)
     {
-    case TColor::clBtnFace: return QPalette::Button;
+    case TColor::clBtnFace: return Use == QPalette::Button ? QPalette::Button : QPalette::Window;
     case TColor::clWindowText: return Use == QPalette::Text || Use == QPalette::ButtonText ? Use : QPalette::WindowText;
     }
     return QPalette::NoRole;

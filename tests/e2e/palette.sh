@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program on a real X display in the colour schemes of a desktop, as qt6ct
 # (the Qt settings tool of desktops without their own) hands them to every Qt
-# program: one with a dark window and light fields, and the reverse. After a
-# click, with text in every control, each control's text in the window's
+# program: one with a dark window and light fields, and the reverse; one with
+# light buttons on a dark window, and the reverse. After a click, with text
+# in every control, each control's text in the window's
 # pixels (xwd) stands out from its background by at least 4.5:1, as WCAG asks.
 #   palette.sh PROGRAM
 # Exit status 77 (skipped) when a tool is missing.
@@ -28,6 +29,10 @@ write_scheme() {
 }
 write_scheme "$WORK/dark-window.conf" "#ffeff0f1, #ff31363b, #ff474d54, #ff3a4045, #ff141618, #ff25292c, #ff232627, #ffffffff, #fffcfcfc, #fffcfcf8, #ff2a2e32, #ff0a0b0c, #ff3daee9, #ffffffff, #ff1d99f3, #ff9b59b6, #ffeff0f1, #ff000000, #ff31363b, #ffeff0f1, #80232627"
 write_scheme "$WORK/light-window.conf" "#ff202020, #ffe4e4e0, #ffffffff, #fff1f1ef, #ff9f9f9c, #ffc4c4c2, #fff0f0e8, #ffffffff, #ff101018, #ff1e1e24, #ffefefef, #ff767674, #ff308cc6, #ffffffff, #ff0000ff, #ffff00ff, #ff2a2a30, #ff000000, #ffffffdc, #ff000000, #80f0f0e8"
+# The form stands on the window's colour, and its labels are in the window's
+# text colour, whatever colour the buttons are.
+write_scheme "$WORK/light-buttons.conf" "#ffeff0f1, #ffe0e0dc, #ffffffff, #fff0f0ee, #ff8f8f8c, #ffb8b8b5, #ff232627, #ffffffff, #ff101010, #fffcfcf8, #ff2a2e32, #ff0a0b0c, #ff3daee9, #ffffffff, #ff1d99f3, #ff9b59b6, #ffeff0f1, #ff000000, #ff31363b, #ffeff0f1, #80232627"
+write_scheme "$WORK/dark-buttons.conf" "#ff202020, #ff34383c, #ff505458, #ff42464a, #ff141618, #ff25292c, #ff232627, #ffffffff, #fff0f0f0, #fffcfcf8, #ffefefef, #ff767674, #ff308cc6, #ffffffff, #ff0000ff, #ffff00ff, #ff2a2a30, #ff000000, #ffffffdc, #ff000000, #80f0f0e8"
 
 # Client-area rectangles (x y width height) of each control's text, inside its frame.
 AREAS='Label1 16 96 32 13
@@ -83,7 +88,7 @@ sys.exit(1 if failed else 0)
 
 export XDG_CONFIG_HOME="$WORK/config" QT_QPA_PLATFORMTHEME=qt6ct
 mkdir -p "$XDG_CONFIG_HOME/qt6ct"
-for scheme in dark-window light-window; do
+for scheme in dark-window light-window light-buttons dark-buttons; do
     printf '[Appearance]\ncolor_scheme_path=%s\ncustom_palette=true\nstyle=Fusion\n' "$WORK/$scheme.conf" \
         >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
     start_program "$PROGRAM"
