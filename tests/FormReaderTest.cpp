@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDescription{"OtherElement", Description("", GoodComponents + "<panel/>"), "unexpected <panel>"},
         BrokenDescription{"DocumentType",
                           "<!DOCTYPE form [<!ENTITY e \"x\">]>" + Description("Caption=\"&e;\"", GoodComponents),
-                          "no document type declaration"}),
+                          "a form description may not declare a document type"}),
     CaseName());
 
 struct CulpritLine : TableCase

@@ -79,7 +79,8 @@ TEST_P(PlatformTest, WithoutAReachableDisplaySaysWhyAndEndsWithOne)
 INSTANTIATE_TEST_SUITE_P(
     Environments, PlatformTest,
     testing::Values(
-        Environment{"NothingSet", {}, "xcb: DISPLAY is empty; wayland: XDG_RUNTIME_DIR is not set"},
+        Environment{"NothingSet", {}, "xcb: DISPLAY is not set; wayland: XDG_RUNTIME_DIR is not set"},
+        Environment{"EmptyDisplay", {{"DISPLAY", ""}}, "xcb: DISPLAY is empty; wayland: XDG_RUNTIME_DIR is not set"},
         Environment{"NoServerOnEither",
                     {{"DISPLAY", ":9999"}, {"XDG_RUNTIME_DIR", PrivateDirectory}},
                     "xcb: the X11 display \":9999\" cannot be reached; "
@@ -89,10 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
             {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", PrivateDirectory}, {"WAYLAND_DISPLAY", "wayland-9"}},
             "QT_QPA_PLATFORM is \"wayland\"; wayland: the Wayland display \"wayland-9\" cannot be reached"},
         Environment{
-            "PlatformInCapitals", {{"QT_QPA_PLATFORM", "XCB"}}, "QT_QPA_PLATFORM is \"XCB\"; XCB: DISPLAY is empty"},
+            "PlatformInCapitals", {{"QT_QPA_PLATFORM", "XCB"}}, "QT_QPA_PLATFORM is \"XCB\"; XCB: DISPLAY is not set"},
         Environment{"WaylandThenX11",
                     {{"QT_QPA_PLATFORM", "wayland;xcb"}},
-                    "QT_QPA_PLATFORM is \"wayland;xcb\"; wayland: XDG_RUNTIME_DIR is not set; xcb: DISPLAY is empty"},
+                    "QT_QPA_PLATFORM is \"wayland;xcb\"; wayland: XDG_RUNTIME_DIR is not set; xcb: DISPLAY is not set"},
         Environment{"UnknownPlatform",
                     {{"QT_QPA_PLATFORM", "bogus"}},
                     "QT_QPA_PLATFORM is \"bogus\"; bogus: not a platform this program runs on"},
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "QT_QPA_PLATFORM is \"wayland\"; wayland: WAYLAND_SOCKET is \"99\", which is not a socket"},
         Environment{"HandedSocketIsNotANumber",
                     {{"WAYLAND_SOCKET", "wayland-0"}},
-                    "xcb: DISPLAY is empty; wayland: WAYLAND_SOCKET is \"wayland-0\", which is not a socket"}),
+                    "xcb: DISPLAY is not set; wayland: WAYLAND_SOCKET is \"wayland-0\", which is not a socket"}),
     CaseName());
 
 // A compositor's socket as Wayland clients find it, in a runtime directory

@@ -84,7 +84,7 @@ QXmlStreamReader::TokenType Reader::Next()
             throw Exception(Format(tr("does not parse: %1"), {xml_.errorString().toStdString()}));
         case QXmlStreamReader::DTD:
             line_ = tokenLine_;
-            throw Exception(tr("a form description has no document type declaration").toStdString());
+            throw Exception(tr("a form description may not declare a document type").toStdString());
         case QXmlStreamReader::StartDocument:
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction: continue;

@@ -9,6 +9,7 @@
 #include "Process_p.h"
 #include "Resources.h"
 #include "Translations_p.h"
+#include "WorkingDirectory_p.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -174,6 +175,9 @@ void TApplication::Initialize()
     QGuiApplication::setDesktopFileName(QString::fromStdString(Settings.DesktopFileName));
     QApplication::setWindowIcon(MainIcon());
     InstallTranslations(toolkit);
+    // Where a launcher names the directory to work in, before any form is
+    // made; a failure is shown in the user's language, with Qt up to show it.
+    EnterNamedWorkingDirectory();
     // A write past the file-size limit (ulimit -f) is to fail, and be
     // reported as any failed write, instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);

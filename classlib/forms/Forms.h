@@ -75,6 +75,11 @@ public:
     // Brings up Qt on the first of Settings.Platforms that can start,
     // with Qt's own texts in the user's language. Raises an Exception when no
     // display can be reached.
+    // A launcher may name the directory to work in, in the environment
+    // variable CLASSLIB_WORKING_DIRECTORY (the launcher of a desktop entry
+    // does, which would otherwise start the program in the home directory):
+    // the directory is then made, with mode 0700, where it is missing, and
+    // entered. Raises an Exception, in the user's language, where it cannot be.
     virtual void Initialize();
 
     // Makes a form of InstanceClass, owned by the application, and stores it

@@ -44,8 +44,11 @@ std::string X11Display()
         //: %1 is the value of DISPLAY (:0), %2 a screen's number
         return Format(QCoreApplication::translate("Platforms", "the X11 display \"%1\" has no screen %2"),
                       {display, std::to_string(screen)});
-    if (display.empty())
+    if (std::getenv("DISPLAY") == nullptr)
         //: DISPLAY is the name of an environment variable and stays as it is
+        return Format(QCoreApplication::translate("Platforms", "DISPLAY is not set"));
+    if (display.empty())
+        //: DISPLAY is the name of an environment variable and stays as it is; it is set, to nothing
         return Format(QCoreApplication::translate("Platforms", "DISPLAY is empty"));
     //: %1 is the value of DISPLAY (:0)
     return Format(QCoreApplication::translate("Platforms", "the X11 display \"%1\" cannot be reached"), {display});
@@ -147,7 +150,7 @@ std::string WhyNot(const std::string& Entry)
     if (platform == std::end(KnownPlatforms))
         return Format(QCoreApplication::translate("Platforms", "not a platform this program runs on"));
     if (!PluginInstalled(platform->Plugin))
-        return Format(QCoreApplication::translate("Platforms", "the toolkit's plugin for it is not installed"));
+        return Format(QCoreApplication::translate("Platforms", "Qt's plugin for it is not installed"));
     return platform->Display();
 }
 

@@ -14,19 +14,19 @@
     </message>
     <message>
         <source>unknown colour &quot;%1&quot;</source>
-        <translation>unbekannte Farbe „%1“</translation>
+        <translation>Unbekannte Farbe „%1“</translation>
     </message>
     <message>
         <source>unknown font style &quot;%1&quot;</source>
-        <translation>unbekannter Schriftstil „%1“</translation>
+        <translation>Unbekannter Schriftstil „%1“</translation>
     </message>
     <message>
         <source>unsupported character set &quot;%1&quot;</source>
-        <translation>nicht unterstützter Zeichensatz „%1“</translation>
+        <translation>Nicht unterstützter Zeichensatz „%1“</translation>
     </message>
     <message>
         <source>only 96 pixels per inch are supported, not %1</source>
-        <translation>nur 96 Pixel pro Zoll werden unterstützt, nicht %1</translation>
+        <translation>Unterstützt werden nur 96 Pixel pro Zoll, nicht %1</translation>
     </message>
 </context>
 <context>
@@ -34,7 +34,7 @@
     <message>
         <source>%1.FocusControl: no control called &quot;%2&quot;</source>
         <extracomment>%1 is a label&apos;s name; FocusControl is a property&apos;s name and stays as it is; %2 a control&apos;s name</extracomment>
-        <translation>%1.FocusControl: kein Steuerelement namens „%2“</translation>
+        <translation>%1.FocusControl: Kein Steuerelement namens „%2“</translation>
     </message>
 </context>
 <context>
@@ -64,7 +64,7 @@
     </message>
     <message>
         <source>no file can be removed from the directory (it is append-only)</source>
-        <translation>Aus dem Verzeichnis lässt sich keine Datei entfernen (es erlaubt nur Hinzufügen)</translation>
+        <translation>Aus dem Verzeichnis kann keine Datei entfernt werden (es erlaubt nur Hinzufügen)</translation>
     </message>
     <message>
         <source>it is a named pipe</source>
@@ -93,11 +93,7 @@
     <message>
         <source>does not parse: %1</source>
         <extracomment>%1 is the XML parser&apos;s own message</extracomment>
-        <translation>lässt sich nicht lesen: %1</translation>
-    </message>
-    <message>
-        <source>a form description has no document type declaration</source>
-        <translation>eine Formularbeschreibung hat keine Dokumenttyp-Deklaration</translation>
+        <translation>Kein wohlgeformtes XML: %1</translation>
     </message>
     <message>
         <source>&lt;%1&gt; has no %2 attribute</source>
@@ -122,46 +118,46 @@
     <message>
         <source>unexpected &lt;%1&gt;; a form holds &lt;component&gt; elements</source>
         <extracomment>%1 is an element&apos;s name; component is the name of an element and stays as it is</extracomment>
-        <translation>unerwartetes &lt;%1&gt;; ein Formular enthält &lt;component&gt;-Elemente</translation>
+        <translation>Unerwartetes &lt;%1&gt;; ein Formular enthält nur &lt;component&gt;-Elemente</translation>
     </message>
     <message>
         <source>unknown component class &quot;%1&quot;</source>
         <extracomment>%1 is the name of a class (TEdit)</extracomment>
-        <translation>unbekannte Komponentenklasse „%1“</translation>
+        <translation>Unbekannte Komponentenklasse „%1“</translation>
     </message>
     <message>
         <source>a second component called &quot;%1&quot;</source>
         <extracomment>%1 is a component&apos;s name</extracomment>
-        <translation>eine zweite Komponente namens „%1“</translation>
+        <translation>Eine zweite Komponente namens „%1“</translation>
     </message>
     <message>
         <source>field &quot;%1&quot; of %2 is a %3, not a %4</source>
         <extracomment>%1 is a field&apos;s name, %2 the form class, %3 and %4 component classes (TEdit)</extracomment>
-        <translation>das Feld „%1“ von %2 ist ein %3, kein %4</translation>
+        <translation>Das Feld „%1“ von %2 ist vom Typ %3, nicht %4</translation>
     </message>
     <message>
         <source>unexpected content in the component &quot;%1&quot;</source>
         <extracomment>%1 is a component&apos;s name</extracomment>
-        <translation>unerwarteter Inhalt in der Komponente „%1“</translation>
+        <translation>Unerwarteter Inhalt in der Komponente „%1“</translation>
     </message>
     <message>
         <source>unexpected text between components</source>
-        <translation>unerwarteter Text zwischen Komponenten</translation>
+        <translation>Unerwarteter Text zwischen den Komponenten</translation>
     </message>
     <message>
         <source>the root element is &lt;%1&gt;, not &lt;form&gt;</source>
         <extracomment>%1 is an element&apos;s name; form is the name of an element and stays as it is</extracomment>
-        <translation>das Wurzelelement ist &lt;%1&gt;, nicht &lt;form&gt;</translation>
+        <translation>Das Wurzelelement ist &lt;%1&gt;, nicht &lt;form&gt;</translation>
     </message>
     <message>
         <source>describes a %1, not a %2</source>
         <extracomment>%1 and %2 are form classes (TForm1)</extracomment>
-        <translation>beschreibt ein %1, kein %2</translation>
+        <translation>Beschreibt die Klasse %1, nicht %2</translation>
     </message>
     <message>
         <source>no component for the field &quot;%1&quot; of %2</source>
         <extracomment>%1 is a field&apos;s name, %2 the form class (TForm1)</extracomment>
-        <translation>keine Komponente für das Feld „%1“ von %2</translation>
+        <translation>Keine Komponente für das Feld „%1“ von %2</translation>
     </message>
     <message>
         <source>No form description %1 for the class %2</source>
@@ -183,6 +179,10 @@
         <extracomment>%1 names the form description, %2 the reason</extracomment>
         <translation>Formularbeschreibung %1: %2</translation>
     </message>
+    <message>
+        <source>a form description may not declare a document type</source>
+        <translation>Eine Formularbeschreibung darf keine Dokumenttyp-Deklaration enthalten</translation>
+    </message>
 </context>
 <context>
     <name>Forms</name>
@@ -195,28 +195,33 @@
         <extracomment>%1 and %2 are numbers; ulimit -n is the shell&apos;s command that sets the limit, and stays as it is</extracomment>
         <translation>Zu wenige Dateideskriptoren sind frei: %1, das Programm braucht %2 (ulimit -n)</translation>
     </message>
+    <message>
+        <source>Cannot use the working directory %1: %2</source>
+        <extracomment>%1 is a directory&apos;s full name, %2 the system&apos;s reason</extracomment>
+        <translation>Das Arbeitsverzeichnis %1 kann nicht verwendet werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>Platforms</name>
     <message>
         <source>the X11 display &quot;%1&quot; has no screen %2</source>
         <extracomment>%1 is the value of DISPLAY (:0), %2 a screen&apos;s number</extracomment>
-        <translation>die X11-Anzeige „%1“ hat keinen Bildschirm %2</translation>
+        <translation>Die X11-Anzeige „%1“ hat keinen Bildschirm %2</translation>
     </message>
     <message>
         <source>DISPLAY is empty</source>
-        <extracomment>DISPLAY is the name of an environment variable and stays as it is</extracomment>
+        <extracomment>DISPLAY is the name of an environment variable and stays as it is; it is set, to nothing</extracomment>
         <translation>DISPLAY ist leer</translation>
     </message>
     <message>
         <source>the X11 display &quot;%1&quot; cannot be reached</source>
         <extracomment>%1 is the value of DISPLAY (:0)</extracomment>
-        <translation>die X11-Anzeige „%1“ ist nicht erreichbar</translation>
+        <translation>Die X11-Anzeige „%1“ ist nicht erreichbar</translation>
     </message>
     <message>
         <source>WAYLAND_SOCKET is &quot;%1&quot;, which is not a socket</source>
         <extracomment>WAYLAND_SOCKET is the name of an environment variable and stays as it is; %1 is its value</extracomment>
-        <translation>WAYLAND_SOCKET ist „%1“, das ist kein Socket</translation>
+        <translation>WAYLAND_SOCKET ist „%1“, kein Socket</translation>
     </message>
     <message>
         <source>XDG_RUNTIME_DIR is not set</source>
@@ -226,15 +231,11 @@
     <message>
         <source>the Wayland display &quot;%1&quot; cannot be reached</source>
         <extracomment>%1 is the name of a Wayland display (wayland-0)</extracomment>
-        <translation>die Wayland-Anzeige „%1“ ist nicht erreichbar</translation>
+        <translation>Die Wayland-Anzeige „%1“ ist nicht erreichbar</translation>
     </message>
     <message>
         <source>not a platform this program runs on</source>
-        <translation>keine Plattform, auf der dieses Programm läuft</translation>
-    </message>
-    <message>
-        <source>the toolkit&apos;s plugin for it is not installed</source>
-        <translation>das Plugin des Toolkits dafür ist nicht installiert</translation>
+        <translation>Keine Plattform, auf der dieses Programm läuft</translation>
     </message>
     <message>
         <source>QT_QPA_PLATFORM is &quot;%1&quot;</source>
@@ -253,12 +254,21 @@
     </message>
     <message>
         <source>no platform is named</source>
-        <translation>keine Plattform ist genannt</translation>
+        <translation>Keine Plattform angegeben</translation>
     </message>
     <message>
         <source>Cannot open a window: no X11 or Wayland display can be reached (%1)</source>
         <extracomment>%1 lists the reasons, one for each platform tried</extracomment>
         <translation>Es kann kein Fenster geöffnet werden: Keine X11- oder Wayland-Anzeige ist erreichbar (%1)</translation>
+    </message>
+    <message>
+        <source>DISPLAY is not set</source>
+        <extracomment>DISPLAY is the name of an environment variable and stays as it is</extracomment>
+        <translation>DISPLAY ist nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s plugin for it is not installed</source>
+        <translation>Das Qt-Plugin dafür ist nicht installiert</translation>
     </message>
 </context>
 <context>
@@ -266,12 +276,12 @@
     <message>
         <source>%1: over 2 GiB, more than the reader takes</source>
         <extracomment>%1 is a file&apos;s name</extracomment>
-        <translation>%1: über 2 GiB, mehr als der Leser annimmt</translation>
+        <translation>%1: Über 2 GiB groß, mehr als der XML-Parser verarbeiten kann</translation>
     </message>
     <message>
         <source>not a well-formed XML document</source>
         <extracomment>The reason for a file that cannot be read as XML, where the parser gives none</extracomment>
-        <translation>kein wohlgeformtes XML-Dokument</translation>
+        <translation>Kein wohlgeformtes XML-Dokument</translation>
     </message>
     <message>
         <source>%1, line %2: %3</source>
@@ -296,7 +306,7 @@
     <message>
         <source>%1: no file name to load</source>
         <extracomment>%1 is the XML document component&apos;s name (XMLDocument1)</extracomment>
-        <translation>%1: kein Dateiname zum Laden</translation>
+        <translation>%1: Kein Dateiname zum Laden angegeben</translation>
     </message>
     <message>
         <source>%1 is not active</source>
@@ -309,12 +319,12 @@
     <message>
         <source>No converter for the encoding %1</source>
         <extracomment>%1 names an encoding (Big5)</extracomment>
-        <translation>Kein Konverter für die Kodierung %1</translation>
+        <translation>Kein Konverter für die Zeichenkodierung %1</translation>
     </message>
     <message>
         <source>Cannot convert text to %1: it is not valid UTF-8</source>
         <extracomment>%1 names an encoding (Big5)</extracomment>
-        <translation>Text kann nicht nach %1 umgewandelt werden: Er ist kein gültiges UTF-8</translation>
+        <translation>Der Text kann nicht nach %1 umgewandelt werden: Er ist kein gültiges UTF-8</translation>
     </message>
     <message>
         <source>%1 (%2) holds the character %3, which XML cannot store</source>

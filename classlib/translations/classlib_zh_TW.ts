@@ -26,7 +26,7 @@
     </message>
     <message>
         <source>only 96 pixels per inch are supported, not %1</source>
-        <translation>僅支援每英吋 96 像素，而非 %1</translation>
+        <translation>僅支援每英吋 96 像素，不支援 %1</translation>
     </message>
 </context>
 <context>
@@ -56,11 +56,11 @@
     </message>
     <message>
         <source>the file has other names as well</source>
-        <translation>這個檔案還有其他名稱</translation>
+        <translation>此檔案還有其他名稱</translation>
     </message>
     <message>
         <source>it is a symbolic link</source>
-        <translation>它是符號連結</translation>
+        <translation>這是符號連結</translation>
     </message>
     <message>
         <source>no file can be removed from the directory (it is append-only)</source>
@@ -68,19 +68,19 @@
     </message>
     <message>
         <source>it is a named pipe</source>
-        <translation>它是具名管道</translation>
+        <translation>這是具名管道</translation>
     </message>
     <message>
         <source>it is a socket</source>
-        <translation>它是通訊端</translation>
+        <translation>這是通訊端</translation>
     </message>
     <message>
         <source>it is a device</source>
-        <translation>它是裝置</translation>
+        <translation>這是裝置</translation>
     </message>
     <message>
         <source>it is not a regular file</source>
-        <translation>它不是一般檔案</translation>
+        <translation>這不是一般檔案</translation>
     </message>
     <message>
         <source>Cannot delete %1: %2</source>
@@ -94,10 +94,6 @@
         <source>does not parse: %1</source>
         <extracomment>%1 is the XML parser&apos;s own message</extracomment>
         <translation>無法剖析：%1</translation>
-    </message>
-    <message>
-        <source>a form description has no document type declaration</source>
-        <translation>表單描述不應含有文件類型宣告</translation>
     </message>
     <message>
         <source>&lt;%1&gt; has no %2 attribute</source>
@@ -122,7 +118,7 @@
     <message>
         <source>unexpected &lt;%1&gt;; a form holds &lt;component&gt; elements</source>
         <extracomment>%1 is an element&apos;s name; component is the name of an element and stays as it is</extracomment>
-        <translation>非預期的 &lt;%1&gt;；表單只含 &lt;component&gt; 元素</translation>
+        <translation>非預期的 &lt;%1&gt;；表單只能含有 &lt;component&gt; 元素</translation>
     </message>
     <message>
         <source>unknown component class &quot;%1&quot;</source>
@@ -132,7 +128,7 @@
     <message>
         <source>a second component called &quot;%1&quot;</source>
         <extracomment>%1 is a component&apos;s name</extracomment>
-        <translation>第二個名為「%1」的元件</translation>
+        <translation>元件名稱「%1」重複</translation>
     </message>
     <message>
         <source>field &quot;%1&quot; of %2 is a %3, not a %4</source>
@@ -183,12 +179,21 @@
         <extracomment>%1 names the form description, %2 the reason</extracomment>
         <translation>表單描述 %1：%2</translation>
     </message>
+    <message>
+        <source>a form description may not declare a document type</source>
+        <translation>表單描述不可含有文件類型宣告</translation>
+    </message>
 </context>
 <context>
     <name>Forms</name>
     <message>
         <source>There is not enough memory for the value</source>
-        <translation>記憶體不足，無法容納這個值</translation>
+        <translation>記憶體不足，無法容納此值</translation>
+    </message>
+    <message>
+        <source>Cannot use the working directory %1: %2</source>
+        <extracomment>%1 is a directory&apos;s full name, %2 the system&apos;s reason</extracomment>
+        <translation>無法使用工作目錄 %1：%2</translation>
     </message>
     <message>
         <source>Too few file descriptors are free: %1, where the program needs %2 (ulimit -n)</source>
@@ -205,18 +210,18 @@
     </message>
     <message>
         <source>DISPLAY is empty</source>
-        <extracomment>DISPLAY is the name of an environment variable and stays as it is</extracomment>
-        <translation>DISPLAY 是空的</translation>
+        <extracomment>DISPLAY is the name of an environment variable and stays as it is; it is set, to nothing</extracomment>
+        <translation>DISPLAY 為空值</translation>
     </message>
     <message>
         <source>the X11 display &quot;%1&quot; cannot be reached</source>
         <extracomment>%1 is the value of DISPLAY (:0)</extracomment>
-        <translation>連不上 X11 顯示器「%1」</translation>
+        <translation>無法連線到 X11 顯示器「%1」</translation>
     </message>
     <message>
         <source>WAYLAND_SOCKET is &quot;%1&quot;, which is not a socket</source>
         <extracomment>WAYLAND_SOCKET is the name of an environment variable and stays as it is; %1 is its value</extracomment>
-        <translation>WAYLAND_SOCKET 是「%1」，這不是通訊端</translation>
+        <translation>WAYLAND_SOCKET 為「%1」，並非通訊端</translation>
     </message>
     <message>
         <source>XDG_RUNTIME_DIR is not set</source>
@@ -226,20 +231,16 @@
     <message>
         <source>the Wayland display &quot;%1&quot; cannot be reached</source>
         <extracomment>%1 is the name of a Wayland display (wayland-0)</extracomment>
-        <translation>連不上 Wayland 顯示器「%1」</translation>
+        <translation>無法連線到 Wayland 顯示器「%1」</translation>
     </message>
     <message>
         <source>not a platform this program runs on</source>
-        <translation>本程式無法在這個平台上執行</translation>
-    </message>
-    <message>
-        <source>the toolkit&apos;s plugin for it is not installed</source>
-        <translation>未安裝工具組的對應外掛程式</translation>
+        <translation>本程式無法在此平台上執行</translation>
     </message>
     <message>
         <source>QT_QPA_PLATFORM is &quot;%1&quot;</source>
         <extracomment>QT_QPA_PLATFORM is the name of an environment variable and stays as it is; %1 is its value</extracomment>
-        <translation>QT_QPA_PLATFORM 是「%1」</translation>
+        <translation>QT_QPA_PLATFORM 為「%1」</translation>
     </message>
     <message>
         <source>%1; %2</source>
@@ -258,7 +259,16 @@
     <message>
         <source>Cannot open a window: no X11 or Wayland display can be reached (%1)</source>
         <extracomment>%1 lists the reasons, one for each platform tried</extracomment>
-        <translation>無法開啟視窗：連不上任何 X11 或 Wayland 顯示器（%1）</translation>
+        <translation>無法開啟視窗：沒有可連線的 X11 或 Wayland 顯示器（%1）</translation>
+    </message>
+    <message>
+        <source>DISPLAY is not set</source>
+        <extracomment>DISPLAY is the name of an environment variable and stays as it is</extracomment>
+        <translation>未設定 DISPLAY</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s plugin for it is not installed</source>
+        <translation>未安裝 Qt 的對應外掛程式</translation>
     </message>
 </context>
 <context>
@@ -266,7 +276,7 @@
     <message>
         <source>%1: over 2 GiB, more than the reader takes</source>
         <extracomment>%1 is a file&apos;s name</extracomment>
-        <translation>%1：超過 2 GiB，超出讀取器的上限</translation>
+        <translation>%1：超過 2 GiB，超出 XML 剖析器的上限</translation>
     </message>
     <message>
         <source>not a well-formed XML document</source>
@@ -291,17 +301,17 @@
     <message>
         <source>Unknown DOM vendor &quot;%1&quot;</source>
         <extracomment>%1 names an XML parser</extracomment>
-        <translation>不明的 DOM 供應者「%1」</translation>
+        <translation>不明的 DOM 廠商「%1」</translation>
     </message>
     <message>
         <source>%1: no file name to load</source>
         <extracomment>%1 is the XML document component&apos;s name (XMLDocument1)</extracomment>
-        <translation>%1：沒有要載入的檔名</translation>
+        <translation>%1：未指定要載入的檔名</translation>
     </message>
     <message>
         <source>%1 is not active</source>
         <extracomment>%1 is the XML document component&apos;s name (XMLDocument1)</extracomment>
-        <translation>%1 未啟用</translation>
+        <translation>%1 不在作用中</translation>
     </message>
 </context>
 <context>
@@ -309,12 +319,12 @@
     <message>
         <source>No converter for the encoding %1</source>
         <extracomment>%1 names an encoding (Big5)</extracomment>
-        <translation>沒有 %1 編碼的轉換器</translation>
+        <translation>找不到 %1 編碼的轉換器</translation>
     </message>
     <message>
         <source>Cannot convert text to %1: it is not valid UTF-8</source>
         <extracomment>%1 names an encoding (Big5)</extracomment>
-        <translation>無法將文字轉換為 %1：不是有效的 UTF-8</translation>
+        <translation>無法將文字轉換為 %1：這不是有效的 UTF-8</translation>
     </message>
     <message>
         <source>%1 (%2) holds the character %3, which XML cannot store</source>

@@ -34,9 +34,9 @@ expected() {
     de:second-name) echo "FILE kann nicht geschrieben werden: Die Datei hat noch weitere Namen" ;;
     de:control) echo "Edit1 (Label1) enthält das Zeichen U+0001, das XML nicht speichern kann" ;;
     zh_TW:directory) echo "無法寫入 FILE：是個目錄" ;;
-    zh_TW:link) echo "無法寫入 FILE：它是符號連結" ;;
-    zh_TW:pipe) echo "無法寫入 FILE：它是具名管道" ;;
-    zh_TW:second-name) echo "無法寫入 FILE：這個檔案還有其他名稱" ;;
+    zh_TW:link) echo "無法寫入 FILE：這是符號連結" ;;
+    zh_TW:pipe) echo "無法寫入 FILE：這是具名管道" ;;
+    zh_TW:second-name) echo "無法寫入 FILE：此檔案還有其他名稱" ;;
     zh_TW:control) echo "Edit1（Label1）含有字元 U+0001，XML 無法儲存此字元" ;;
     esac
 }
@@ -96,6 +96,6 @@ while IFS='|' read -r locale message; do
     [ "$said" = "dataxml: $message" ] || fail "$locale: without a display the program says"$'\n'"$said"$'\n'"instead of"$'\n'"dataxml: $message"
     echo "passed: $locale: without a display: $message"
 done <<'MESSAGES'
-de_DE.UTF-8|Es kann kein Fenster geöffnet werden: Keine X11- oder Wayland-Anzeige ist erreichbar (xcb: DISPLAY ist leer; wayland: XDG_RUNTIME_DIR ist nicht gesetzt)
-zh_TW.UTF-8|無法開啟視窗：連不上任何 X11 或 Wayland 顯示器（xcb：DISPLAY 是空的；wayland：未設定 XDG_RUNTIME_DIR）
+de_DE.UTF-8|Es kann kein Fenster geöffnet werden: Keine X11- oder Wayland-Anzeige ist erreichbar (xcb: DISPLAY ist nicht gesetzt; wayland: XDG_RUNTIME_DIR ist nicht gesetzt)
+zh_TW.UTF-8|無法開啟視窗：沒有可連線的 X11 或 Wayland 顯示器（xcb：未設定 DISPLAY；wayland：未設定 XDG_RUNTIME_DIR）
 MESSAGES
