@@ -1,9 +1,9 @@
 # The release being built: the project's version, whose entry in the Debian
 # changelog must be the latest, and that entry's date, which the software-centre
-# metadata and the manual page show. Sets DATAXML_RELEASE_DATE (2026-12-18),
-# DATAXML_RELEASE_MONTH (December 2026) and DATAXML_RELEASE_EPOCH (seconds).
+# metadata and the manual page show. Sets DATAXML_RELEASE_DATE (2026-12-18) and
+# DATAXML_RELEASE_MONTH (December 2026).
 function(dataxml_read_release)
-    set(DATAXML_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+    set(DATAXML_CHANGELOG ${PROJECT_SOURCE_DIR}/debian/changelog)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DATAXML_CHANGELOG})
 
     file(STRINGS ${DATAXML_CHANGELOG} heading LIMIT_COUNT 1)
@@ -31,9 +31,5 @@ function(dataxml_read_release)
     string(REGEX REPLACE "^(.)$" "0\\1" day ${day})
     set(DATAXML_RELEASE_DATE ${year}-${month}-${day} PARENT_SCOPE)
     set(DATAXML_RELEASE_MONTH "${month_name} ${year}" PARENT_SCOPE)
-    string(REGEX REPLACE ".*>  " "" stamp "${trailer}")
-    execute_process(COMMAND date -u -d "${stamp}" +%s OUTPUT_VARIABLE epoch
-                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    set(DATAXML_RELEASE_EPOCH ${epoch} PARENT_SCOPE)
 endfunction()
 dataxml_read_release()

@@ -19,9 +19,9 @@ PACKAGES=(
 # desktop's colour scheme to Qt programs (qt6ct), an input method with its
 # pinyin engine (ibus), a headless Wayland compositor with Qt's
 # Wayland plugin, the accessibility bus and Python's bindings to it, to GLib and to X (for startup notification), the
-# Debian packaging tools and their checkers (lintian, hardening-check, the
-# desktop-entry and AppStream validators, a launcher that starts a desktop
-# entry as a menu does, an SVG renderer), the formatter, the static checker,
+# Debian packaging tools and their checkers (debhelper, lintian,
+# hardening-check, the desktop-entry and AppStream validators, two launchers
+# that start a desktop entry as menus do, an SVG renderer), the formatter, the static checker,
 # the C library's messages in other languages, and the readers of Big5 that
 # the file is checked with (ICU's converters, a JDK, which runs a Java source
 # file, and libxml2's command-line tool).
@@ -30,7 +30,7 @@ TEST_PACKAGES=(
     xvfb openbox xdotool xclip x11-utils x11-apps qt6ct ibus ibus-libpinyin
     weston qt6-wayland
     dbus at-spi2-core python3 python3-pyatspi python3-gi python3-xlib
-    dpkg-dev desktop-file-utils lintian devscripts appstream libglib2.0-bin librsvg2-bin
+    dpkg-dev debhelper desktop-file-utils lintian devscripts appstream libglib2.0-bin dex librsvg2-bin
     clang-format clang-tidy python3
     libc-l10n
     icu-devtools openjdk-17-jdk-headless libxml2-utils

@@ -1,54 +1,67 @@
 #!/usr/bin/env bash
-# Builds the Debian packages from BUILD_DIR and checks them: lintian's verdict,
-# the hardening of the packaged binary and where it finds its libraries, its
-# files, its dependencies, the desktop entry, the software-centre metadata and
-# the icons, that apt can install it here, and that the packaged program
-# starts and closes on a real display, also from its desktop entry.
-#   package_test.sh BUILD_DIR BUILD_TYPE ICON_CHECK REFERENCE_ICON
+# Builds the Debian packages from the sources as Debian builds them
+# (dpkg-buildpackage, debhelper) and checks them: lintian's verdict, the
+# hardening of the packaged binary and where it finds its libraries, its
+# files, its dependencies, the desktop entry, the software-centre metadata,
+# the icons and the documents that the README links, that apt can install it
+# here, and that the packaged program starts and closes on a real display,
+# also from its desktop entry.
+#   package_test.sh SOURCE_DIR ICON_CHECK REFERENCE_ICON
+# The sources are those of SOURCE_DIR's git work tree as they stand, committed or not.
 set -euo pipefail
 
-BUILD="$(realpath "$1")"
-BUILD_TYPE="$2"
-ICON_CHECK="$(realpath "$3")"
-REFERENCE_ICON="$(realpath "$4")"
+SOURCE="$(realpath "$1")"
+ICON_CHECK="$(realpath "$2")"
+REFERENCE_ICON="$(realpath "$3")"
 HERE="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog dpkg-query desktop-file-validate apt-get lintian hardening-check \
-    appstreamcli rsvg-convert; do
+for tool in git dpkg-buildpackage dh dpkg-deb dpkg-shlibdeps dpkg-parsechangelog dpkg-query desktop-file-validate \
+    apt-get lintian hardening-check appstreamcli rsvg-convert; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
+git -C "$SOURCE" rev-parse --git-dir >/dev/null 2>&1 || { echo "skipped: $SOURCE is no git work tree"; exit 77; }
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
-cpack -G DEB -B "$WORK" --config "$BUILD/CPackConfig.cmake" >/dev/null
+# dpkg-buildpackage builds in the source tree and writes the packages beside
+# it, so it builds a copy: the files that git tracks or would track.
+mkdir "$WORK/dataxml"
+(cd "$SOURCE" && git ls-files --cached --others --exclude-standard -z | xargs -0 cp --parents -t "$WORK/dataxml")
+(cd "$WORK/dataxml" && DEB_BUILD_OPTIONS="parallel=${JOBS:-4}" dpkg-buildpackage -us -uc -b >"$WORK/build.log" 2>&1) ||
+    fail "dpkg-buildpackage failed: $(tail -n 30 "$WORK/build.log")"
 PACKAGE="$(ls "$WORK"/dataxml_*.deb)"
-DEBUG_PACKAGE="$(ls "$WORK"/dataxml-dbgsym_*.ddeb)"
+DEBUG_PACKAGE="$(ls "$WORK"/dataxml-dbgsym_*.deb)"
 
-# Debian's checks: any error or warning fails.
-lintian --fail-on error,warning --display-level ">=warning" "$PACKAGE" "$DEBUG_PACKAGE" ||
+# Debian's checks, of both packages and the upload: any error or warning fails.
+lintian --fail-on error,warning --display-level ">=warning" "$WORK"/dataxml_*.changes ||
     fail "lintian finds errors or warnings"
 
 dpkg-deb -x "$PACKAGE" "$WORK/root"
 PROGRAM="$WORK/root/usr/bin/dataxml"
 # Debian 12's C start-up files carry no control-flow protection, so no
-# program linked there has it. FORTIFY needs optimised code, which a Debug
-# build (the sanitizers' run) is not.
-HARDENING_EXCEPTIONS=(--nocfprotection)
-[ "$BUILD_TYPE" != Debug ] || HARDENING_EXCEPTIONS+=(--nofortify)
-hardening-check "${HARDENING_EXCEPTIONS[@]}" "$PROGRAM" || fail "the packaged program lacks a hardening feature"
+# program linked there has it.
+hardening-check --nocfprotection "$PROGRAM" || fail "the packaged program lacks a hardening feature"
 bash "$HERE/run_path_test.sh" "$PROGRAM"
 
 # Its files.
 CONTENTS="$(dpkg-deb -c "$PACKAGE" | awk '{print $6}')"
 ID=io.github.dataxml.DataXML
-ICON_SIZES=(32 48 64 128 256)
-FILES=(./usr/bin/dataxml ./usr/share/applications/$ID.desktop ./usr/share/metainfo/$ID.metainfo.xml
-    ./usr/share/icons/hicolor/scalable/apps/$ID.svg ./usr/share/man/man1/dataxml.1.gz
-    ./usr/share/doc/dataxml/copyright ./usr/share/doc/dataxml/changelog.gz ./usr/share/doc/dataxml/README.md)
+# Menus and panels ask for 16, 22 and 24 pixels first.
+ICON_SIZES=(16 22 24 32 48 64 128 256)
+FILES=(./usr/bin/dataxml ./usr/libexec/dataxml/launch ./usr/share/applications/$ID.desktop
+    ./usr/share/metainfo/$ID.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$ID.svg
+    ./usr/share/man/man1/dataxml.1.gz ./usr/share/doc/dataxml/copyright ./usr/share/doc/dataxml/changelog.gz
+    ./usr/share/doc/dataxml/README.md)
 for size in "${ICON_SIZES[@]}"; do FILES+=("./usr/share/icons/hicolor/${size}x$size/apps/$ID.png"); done
 for file in "${FILES[@]}"; do
     grep -qx "$file" <<<"$CONTENTS" || fail "the package lacks $file"
 done
+
+# Every document and picture that the installed README links is installed beside it.
+DOCS="$WORK/root/usr/share/doc/dataxml"
+while read -r link; do
+    [ -e "$DOCS/$link" ] || fail "the installed README links $link, which the package lacks"
+done < <(grep -o '](\([^)#:]*\))' "$DOCS/README.md" | sed 's/^](//; s/)$//' | sort -u)
 
 # The changelog's latest entry is this version; lintian does not compare them.
 zcat "$WORK/root/usr/share/doc/dataxml/changelog.gz" >"$WORK/changelog"
@@ -108,13 +121,15 @@ appstreamcli validate-tree --no-net --strict "$WORK/root" || fail "the software-
 
 # In each shipped language, the entry's name and comment as a desktop shell
 # reads them (GLib, in that locale), and the metadata's name and summary.
+# GLib takes the entry only where its TryExec program is on the PATH and its
+# command is there, which lies under the unpacked root here.
+sed "s|^Exec=/|Exec=$WORK/root/|" "$WORK/root/usr/share/applications/$ID.desktop" >"$WORK/$ID.desktop"
 while IFS='|' read -r locale language name comment; do
-    # GLib takes the entry only where its TryExec program is on the PATH.
     shown="$(PATH="$WORK/root/usr/bin:$PATH" LC_ALL="$locale" LANGUAGE= /usr/bin/python3 -c '
 import sys
 from gi.repository import Gio
 entry = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])
-print("%s|%s" % (entry.get_name(), entry.get_description()))' "$WORK/root/usr/share/applications/$ID.desktop")"
+print("%s|%s" % (entry.get_name(), entry.get_description()))' "$WORK/$ID.desktop")"
     [ "$shown" = "$name|$comment" ] || fail "in $locale the menu shows \"$shown\", not \"$name|$comment\""
     described="$(/usr/bin/python3 -c '
 import sys, xml.etree.ElementTree as tree
