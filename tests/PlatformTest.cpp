@@ -44,7 +44,7 @@ TProgramEnd RunProgram(const std::map<QString, QString>& Variables)
     QTemporaryDir runtime;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM",
-                             "QT_QPA_PLATFORM_PLUGIN_PATH"})
+                             "QT_QPA_PLATFORM_PLUGIN_PATH", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
         environment.remove(name);
     for (const auto& [name, value] : Variables)
         environment.insert(name, value == PrivateDirectory ? runtime.path() : value);
@@ -111,6 +111,48 @@ INSTANTIATE_TEST_SUITE_P(
         Environment{"HandedSocketIsNotANumber",
                     {{"WAYLAND_SOCKET", "wayland-0"}},
                     "xcb: DISPLAY is not set; wayland: WAYLAND_SOCKET is \"wayland-0\", which is not a socket"}),
+    CaseName());
+
+struct LanguageCase : TableCase
+{
+    std::map<QString, QString> Variables;
+    const char* Said; // how the message begins
+};
+
+class LanguageTest : public testing::TestWithParam<LanguageCase>
+{
+};
+
+// The language of the messages is the first of the user's languages that a
+// catalogue is there for, each also without its country: those in LANGUAGE
+// where it is set, else the locale's (LC_ALL, LC_MESSAGES, LANG); English
+// where none has one. Unlike gettext, Qt takes LANGUAGE in the C locale too,
+// and does not try the locale's language after those in LANGUAGE.
+TEST_P(LanguageTest, TheMessagesAreInTheFirstLanguageThatACatalogueIsThereFor)
+{
+    const TProgramEnd end = RunProgram(GetParam().Variables);
+    EXPECT_TRUE(end.Errors.startsWith(QStringLiteral("dataxml: ") + QString::fromUtf8(GetParam().Said)))
+        << end.Errors.toStdString();
+}
+
+constexpr const char* English = "Cannot open a window";
+constexpr const char* German = "Es kann kein Fenster geöffnet werden";
+constexpr const char* Chinese = "無法開啟視窗";
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LanguageTest,
+    testing::Values(
+        LanguageCase{"NoneNamed", {}, English}, LanguageCase{"TheLocales", {{"LANG", "zh_TW.UTF-8"}}, Chinese},
+        LanguageCase{
+            "MessagesBeforeTheRestOfTheLocale", {{"LANG", "zh_TW.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}}, German},
+        LanguageCase{"LanguageBeforeTheLocale", {{"LANG", "zh_TW.UTF-8"}, {"LANGUAGE", "de"}}, German},
+        LanguageCase{
+            "TheFirstInLanguageWithACatalogue", {{"LANG", "zh_TW.UTF-8"}, {"LANGUAGE", "fr:de:zh_TW"}}, German},
+        LanguageCase{"ACountryOfALanguageWithACatalogue", {{"LANGUAGE", "de_AT"}}, German},
+        LanguageCase{"NotTheLocalesAfterLanguage", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "fr"}}, English},
+        LanguageCase{"NotTheTraditionalForChineseAlone", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "zh"}}, English},
+        LanguageCase{"LanguageInTheCLocale", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "de"}}, German},
+        LanguageCase{"AnEmptyLanguageStandsForNone", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", ""}}, German}),
     CaseName());
 
 // A compositor's socket as Wayland clients find it, in a runtime directory
