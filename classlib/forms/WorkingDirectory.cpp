@@ -1,5 +1,6 @@
 #include "WorkingDirectory_p.h"
 
+#include "LocaleText_p.h"
 #include "System.h"
 #include "SystemMessage_p.h"
 
@@ -18,7 +19,7 @@ namespace {
 {
     //: %1 is a directory's full name, %2 the system's reason
     throw Exception(Format(QCoreApplication::translate("Forms", "Cannot use the working directory %1: %2"),
-                           {Directory, SystemMessage(Error)}));
+                           {ShownFileName(Directory), SystemMessage(Error)}));
 }
 
 } // namespace

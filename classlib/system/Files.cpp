@@ -3,6 +3,7 @@
 #include "FileSteps_p.h"
 #include "LocaleText_p.h"
 #include "System.h"
+#include "SystemMessage_p.h"
 
 #include <QCoreApplication>
 
@@ -148,22 +149,6 @@ void AfterStep(TFileStep Step, const std::string& Name)
 }
 
 bool unnamedFilesUsed = true;
-
-// The C library's message for Error, untranslated.
-std::string EnglishSystemMessage(int Error)
-{
-    const char* message = strerrordesc_np(Error);
-    return message != nullptr ? message : "Unknown error " + std::to_string(Error);
-}
-
-// The system's message for Error, in the user's language, as 8-bit text
-// (UTF-8). The C library gives it in the locale's character set, which need
-// not be UTF-8 (zh_TW.BIG5 gives Big5); where that cannot be converted, the
-// message is given in English.
-std::string SystemMessage(int Error)
-{
-    return FromLocaleCharacterSet(std::strerror(Error)).value_or(EnglishSystemMessage(Error));
-}
 
 // Name against the current working directory; Name itself when that is gone.
 std::string FullName(const std::string& Name)
