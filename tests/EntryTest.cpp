@@ -212,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramStarted,
                                  "InABig5Locale",
                                  [] {},
                                  {QStringLiteral("LANG=zh_TW.BIG5"), QStringLiteral("LC_ALL=")},
-                                 InCharacterSet("dataxml: 無法開啟視窗：連不上任何 X11 或 Wayland 顯示器（xcb：DISPLAY "
-                                                "是空的；wayland：未設定 XDG_RUNTIME_DIR）\n",
+                                 InCharacterSet("dataxml: 無法開啟視窗：沒有可連線的 X11 或 Wayland 顯示器（xcb："
+                                                "未設定 DISPLAY；wayland：未設定 XDG_RUNTIME_DIR）\n",
                                                 "BIG5")},
                              // Its reader gone, a write to the pipe would end the program by SIGPIPE.
                              StartedWithoutADisplay{"WithStandardErrorAPipeThatNobodyReads",

@@ -193,7 +193,7 @@
     <message>
         <source>Too few file descriptors are free: %1, where the program needs %2 (ulimit -n)</source>
         <extracomment>%1 and %2 are numbers; ulimit -n is the shell&apos;s command that sets the limit, and stays as it is</extracomment>
-        <translation>Zu wenige Dateideskriptoren sind frei: %1, das Programm braucht %2 (ulimit -n)</translation>
+        <translation>Es sind zu wenige Dateideskriptoren frei: %1, das Programm braucht %2 (ulimit -n)</translation>
     </message>
     <message>
         <source>Cannot use the working directory %1: %2</source>

@@ -89,7 +89,7 @@ close_window "$WINDOW"
 expect_closed "Big5"
 echo "passed: in a Big5 locale the box shows a directory named there as the locale reads it"
 
-message="無法開啟視窗：連不上任何 X11 或 Wayland 顯示器（xcb：DISPLAY 是空的；wayland：未設定 XDG_RUNTIME_DIR）"
+message="無法開啟視窗：沒有可連線的 X11 或 Wayland 顯示器（xcb：未設定 DISPLAY；wayland：未設定 XDG_RUNTIME_DIR）"
 said="$(env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM LANG=zh_TW.BIG5 LANGUAGE= LC_ALL= \
     "$PROGRAM" 2>&1 >/dev/null | od -An -tx1 || true)"
 expected="$(printf 'dataxml: %s\n' "$message" | iconv -f UTF-8 -t BIG5 | od -An -tx1)"
