@@ -97,8 +97,9 @@ constexpr TBmpSet DivertedEverywhere{{0x0080, 0x009F}, {0xE000, 0xF8FF}};
 // HKSCS tables of glibc, Python, ICU and the JDK) do not all read back as
 // them: the euro sign (A3E1) and the ETEN extension (F9D6 to F9FE: seven
 // ideographs, the double box drawings, the dark shade), which the older tables
-// lack, and symbols that some tables take for look-alikes (A1C2 is U+00AF or
-// U+203E, A1E3 U+FF5E or U+223C). tests/encoding/ derives them from the readers.
+// lack, and symbols that some tables read as look-alikes (A1C2 is U+00AF or
+// U+203E, A1E3 U+FF5E or U+223C) or not at all. tests/encoding/ derives them
+// from the readers.
 constexpr TBmpSet DivertedInBig5{
     {0x0080, 0x009F}, {0xE000, 0xF8FF}, // as in every encoding
     {0x00AF, 0x00AF}, {0x02CD, 0x02CD}, {0x2027, 0x2027}, {0x20AC, 0x20AC}, {0x2215, 0x2215}, {0x2295, 0x2295},
