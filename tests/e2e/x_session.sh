@@ -132,23 +132,22 @@ window_managed() {
     xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")\b"
 }
 
-# Closes window $1 as its close button in the title bar would: once the
-# window manager manages it, asks the window manager to close it
-# (_NET_CLOSE_WINDOW, as a pager asks), which sends the program
-# WM_DELETE_WINDOW. A key stroke such as Alt+F4 would go wherever the focus
-# happens to be, which under load is not always the window yet.
+# Closes window $1 as its close button in the title bar does: once the window
+# manager manages it, the window gets the WM_DELETE_WINDOW message that the
+# window manager sends then (ICCCM's WM_PROTOCOLS). Asked through openbox
+# instead, with Alt+F4 or _NET_CLOSE_WINDOW, the request was sometimes lost on
+# a loaded machine: openbox logged no request, and the program, idle with its
+# window mapped, closed at once on this message.
 close_window() {
     wait_for window_managed "$1"
     "$PYTHON" -c '
 import sys
 from Xlib import X, display, protocol
 screen = display.Display()
-root = screen.screen().root
 window = screen.create_resource_object("window", int(sys.argv[1]))
-# Source indication 2: a pager or another tool acting for the user.
-event = protocol.event.ClientMessage(window=window, client_type=screen.intern_atom("_NET_CLOSE_WINDOW"),
-                                     data=(32, [X.CurrentTime, 2, 0, 0, 0]))
-root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+protocols, delete = screen.intern_atom("WM_PROTOCOLS"), screen.intern_atom("WM_DELETE_WINDOW")
+event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+window.send_event(event, event_mask=X.NoEventMask)
 screen.flush()
 ' "$1"
 }
