@@ -128,11 +128,11 @@ protected:
         return picture;
     }
 
-    static void Select(QLineEdit* E, qsizetype Anchor, qsizetype Cursor)
+    template <class Edit>
+    static void Select(Edit* E, qsizetype Anchor, qsizetype Cursor)
     {
         E->setSelection(int(Anchor), int(Cursor - Anchor));
     }
-    static void Select(TLineEditor* E, qsizetype Anchor, qsizetype Cursor) { E->setSelection(Anchor, Cursor); }
 };
 
 // The number of pixels in which two pictures differ, or -1 when their sizes differ.
@@ -686,6 +686,12 @@ INSTANTIATE_TEST_SUITE_P(
              {Type},
              Steps({DragIn("dropped", Middle), Press(Ctrl | Key_Z)}),
              5000},
+        // Right where the user has just typed, a drop joins the typing, and one undo takes both back.
+        Keys{"DropAtTheCursorJoinsTheTyping",
+             LongWords,
+             "typed",
+             {Type},
+             Steps({DragIn("dropped", {104, 10}), Press(Ctrl | Key_Z)})},
         Keys{"UndoAndRedoADrop",
              LongWords,
              "",
@@ -695,20 +701,6 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"DropOfNoText", LongWords, "", {}, DragIn("<b/>", Middle, true, "application/x-other")},
         Keys{"PressOnTheSelectionAndMove", LongWords, "", {Ctrl | Key_A}, Drag(Middle, Left)}),
     CaseName());
-
-// A drop right where the user has just typed is a step of its own: its undo
-// leaves the typing. The plain line edit undoes both at once.
-TEST_F(EditorWindow, UndoOfADropAtTheCursorKeepsWhatWasTyped)
-{
-    editor->setFocus();
-    editor->setText(Repeated(LongWords, 1 << 20));
-    QTest::keyClicks(editor, "typed");
-    editor->repaint();
-    DragIn("dropped", {104, 10})(editor);
-    ASSERT_TRUE(editor->text().endsWith("typeddropped"));
-    QTest::keyClick(editor, Key_Z, Ctrl);
-    EXPECT_TRUE(editor->text().endsWith("w2345typed"));
-}
 
 // --- The undo history's memory ------------------------------------------------
 
@@ -729,8 +721,10 @@ int UndoSteps(TLineEditor* E, const std::vector<QString>& Texts)
 }
 
 // Pasting two megabytes over each other eight times keeps only the last few
-// steps, as much as a few times the text; a text that was emptied can still be
-// brought back, however large; a short text keeps all its steps.
+// steps, as much as a few times the text; a text that was emptied and typed
+// over can still be brought back, however large, in one step as QLineEdit
+// takes a selection's removal and the typing after it; a short text keeps all
+// its steps.
 TEST_F(EditorWindow, UndoHistoryHoldsAFewTimesTheText)
 {
     editor->setFocus();
@@ -750,7 +744,7 @@ TEST_F(EditorWindow, UndoHistoryHoldsAFewTimesTheText)
     QTest::keyClick(editor, Key_A, Ctrl);
     QTest::keyClick(editor, Key_Delete);
     QTest::keyClicks(editor, "ab");
-    EXPECT_EQ(UndoSteps(editor, {QString(2 << 20, u'x'), "", "ab"}), 2);
+    EXPECT_EQ(UndoSteps(editor, {QString(2 << 20, u'x'), "ab"}), 1);
 
     editor->setText("");
     std::vector<QString> typed = {""};
@@ -1014,47 +1008,40 @@ INSTANTIATE_TEST_SUITE_P(
                     Keys{"WhileComposing", LongWords, "", {}, Preedit("nihao", 5), 5000}),
     CaseName());
 
-// Where the editor tells a screen reader that the characters around the
-// cursor are drawn: the character after the cursor starts where the cursor
-// is, and the start edge of each character in view points at that character.
-// The plain line edit gives no such rectangles to compare with: it leaves out
-// its margins and its scrolling.
-std::string CharacterRectErrors(QWidget* E)
+// Where a screen reader learns that the characters around the cursor are,
+// as QLineEdit tells it: the line laid out from its start, without the frame,
+// the margins or the scrolling. Each rectangle from two characters (whole
+// clusters) before the cursor to two after it counts from the first of them,
+// as the plain line edit's line is shorter; then the offsets at points along
+// the line in view.
+std::string CharacterRects(QWidget* E)
 {
     const QAccessibleTextInterface* text = TextInterface(E);
     const int count = text->characterCount();
     const int cursor = text->cursorPosition();
-    const bool rightToLeft = text->text(0, std::min(count, 100)).isRightToLeft();
-    const QRect view(E->mapToGlobal(QPoint()), E->size());
-    const auto startEdge = [&](const QRect& Rect) { return rightToLeft ? Rect.x() + Rect.width() : Rect.x(); };
-    std::string errors;
-    const QRect cursorRect = E->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(view.topLeft());
-    const int cursorX = cursorRect.x() + 5; // the cursor's rectangle reaches 5 pixels to its left
-    if (cursor < count && startEdge(text->characterRect(cursor)) != cursorX)
-        errors += "the character at the cursor is at " + Described(text->characterRect(cursor)) + ", the cursor at " +
-                  std::to_string(cursorX) + "; ";
-    // The characters, whole clusters, from two before the cursor to two after it.
     int offset = cursor, start = 0, end = 0;
     for (int i = 0; i < 2 && offset > 0; ++i)
         text->textBeforeOffset(offset, QAccessible::CharBoundary, &offset, &end);
+    const QPoint origin(text->characterRect(offset).x(), E->mapToGlobal(QPoint()).y());
+    std::string seen;
     for (int i = 0; i < 5 && offset < count; ++i, offset = end)
     {
         text->textAtOffset(offset, QAccessible::CharBoundary, &start, &end);
-        const QRect rect = text->characterRect(offset);
-        const QPoint edge(startEdge(rect), rect.center().y());
-        if (rect.isEmpty() || (view.contains(edge) && text->offsetAtPoint(edge) != offset))
-            errors += "character " + Place(offset, cursor, count) + " at " + Described(rect) + " gives " +
-                      Place(text->offsetAtPoint(edge), cursor, count) + "; ";
+        seen +=
+            Place(offset, cursor, count) + " at " + Described(text->characterRect(offset).translated(-origin)) + "; ";
     }
-    return errors;
+    for (int x = 0; x < E->width() + 20; x += 10)
+        seen += Place(text->offsetAtPoint(E->mapToGlobal(QPoint(x, 10))), cursor, count) + " ";
+    return seen;
 }
 
-TEST_P(SameAccessibleText, CharacterRectanglesAreWhereTheEditorDrawsThem)
+TEST_P(SameAccessibleText, CharacterRectanglesAreWhereQLineEditPutsThem)
 {
-    const Keys& keys = GetParam();
-    const State state = keys.At >= 0 ? Press(editor, keys.Text, Repeated(keys.Text, 1 << 19), CharacterRectErrors)
-                                     : Press(editor, Repeated(keys.Text, 1 << 20), {}, CharacterRectErrors);
-    EXPECT_EQ(state.Observed, "");
+    // QLineEdit counts the text an input method composes into the offsets
+    // after the cursor, as its layout holds it there; the editor counts the text's own.
+    if (std::string(GetParam().Case) == "WhileComposing")
+        GTEST_SKIP() << "QLineEdit counts the text being composed as the text's";
+    ExpectTheSame(CharacterRects);
 }
 
 // At the ends of the text, where the plain line edit gives -1 for a

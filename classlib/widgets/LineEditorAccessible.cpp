@@ -1,109 +1,197 @@
 #include "LineEditorAccessible.h"
 
 #include "LineEditor.h"
+#include "TextWindow_p.h"
 
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QTextBoundaryFinder>
+
+#include <optional>
 
 namespace {
 
 // Where screen readers ask for a character, word or sentence: at an offset,
 // the one before it or the one after it.
-enum class ItemSide { At, Before, After };
+enum class ItemSide { Before, At, After };
 
 struct TextItem
 {
-    qsizetype Start = 0;
-    qsizetype End = 0;
+    qsizetype Start = -1;
+    qsizetype End = -1;
 };
 
-// Whether the finder stands where an item of its kind starts or ends.
-bool AtItemEdge(const QTextBoundaryFinder& Finder)
-{
-    return Finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem);
-}
+// Characters a window of the text reaches on either side of the offset asked
+// about, at first.
+constexpr qsizetype InitialReach = 256;
 
-// The nearest item edge before Offset, or at it with Here; the start of the text when there is none.
-qsizetype EdgeBefore(QTextBoundaryFinder& Finder, qsizetype Offset, bool Here)
+// A boundary finder over a window of the text that counts in the whole
+// text's positions and notes where it comes to an end of the window that cut
+// the text, where what it finds may not be what the whole text has.
+class TWindowBoundaries
 {
-    Finder.setPosition(Offset);
-    if (Here && AtItemEdge(Finder))
-        return Offset;
-    while (Finder.toPreviousBoundary() > 0)
-        if (AtItemEdge(Finder))
-            return Finder.position();
-    return 0;
-}
-
-// The nearest item edge after Offset; the end of the text, of Length, when there is none.
-qsizetype EdgeAfter(QTextBoundaryFinder& Finder, qsizetype Offset, qsizetype Length)
-{
-    Finder.setPosition(Offset);
-    for (qsizetype edge = Finder.toNextBoundary(); edge > 0 && edge < Length; edge = Finder.toNextBoundary())
-        if (AtItemEdge(Finder))
-            return edge;
-    return Length;
-}
-
-// The item on Side of Offset as Qt's own text interface finds it (QAccessibleTextWidget),
-// but in a stretch of Text around Offset, grown until the item does not reach
-// its edge: a screen reader asking for the word at the cursor gets no copy of
-// a megabyte.
-TextItem ItemAround(const QString& Text, qsizetype Offset, QTextBoundaryFinder::BoundaryType Type, ItemSide Side)
-{
-    for (qsizetype reach = 256;; reach *= 2)
+public:
+    TWindowBoundaries(QTextBoundaryFinder::BoundaryType type, const QString& text, const TTextWindow& window,
+                      qsizetype offset)
+        : finder_(type, text.constData() + window.Start, window.End - window.Start), window_(window)
     {
-        const qsizetype from = std::max<qsizetype>(0, Offset - reach);
-        const qsizetype to = std::min(Text.size(), Offset + reach);
-        const qsizetype length = to - from;
-        QTextBoundaryFinder finder(Type, Text.constData() + from, length);
-        const qsizetype offset = Offset - from;
+        finder_.setPosition(offset - window.Start);
+    }
+
+    bool cut() const { return cut_; }
+    qsizetype position() const { return finder_.position() < 0 ? -1 : window_.Start + finder_.position(); }
+    bool atItemEdge() const
+    {
+        return finder_.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem);
+    }
+    qsizetype toPrevious() { return moved(finder_.toPreviousBoundary()); }
+    qsizetype toNext() { return moved(finder_.toNextBoundary()); }
+
+private:
+    qsizetype moved(qsizetype found)
+    {
+        if (found < 0)
+            return -1;
+        cut_ = cut_ || window_.cutAt(window_.Start + found);
+        return window_.Start + found;
+    }
+
+    QTextBoundaryFinder finder_;
+    const TTextWindow& window_;
+    bool cut_ = false;
+};
+
+// The item on side of offset as Qt's own text interface finds it
+// (QAccessibleTextInterface, Qt 6.4), in a window of the text around offset
+// grown until the item does not reach an edge where the window cut the text:
+// a screen reader asking for the word at the cursor gets no copy of a
+// megabyte. Where Qt's search for the item at the end of a text never ends
+// (the text ends inside a word or a sentence), there is none.
+TextItem ItemAround(const QString& text, qsizetype offset, QTextBoundaryFinder::BoundaryType type, ItemSide side)
+{
+    const qsizetype length = text.size();
+    return LookAround(offset, length, InitialReach, AsCut, [&](const TTextWindow& window) -> std::optional<TextItem> {
+        TWindowBoundaries boundaries(type, text, window, offset);
         TextItem item;
-        if (Side == ItemSide::Before)
+        if (side == ItemSide::After)
         {
-            item.End = EdgeBefore(finder, offset, true);
-            item.Start = EdgeBefore(finder, item.End, false);
+            const auto toNextEdge = [&] {
+                for (qsizetype next = boundaries.toNext(); !boundaries.atItemEdge() && next >= 0 && next < length;)
+                    next = boundaries.toNext();
+                return boundaries.position();
+            };
+            item.Start = toNextEdge();
+            item.End = toNextEdge();
+            if (item.Start < 0 || item.End < 0 || item.Start == item.End)
+                item = {};
         }
         else
         {
-            item.Start = Side == ItemSide::At ? EdgeBefore(finder, offset, true) : EdgeAfter(finder, offset, length);
-            item.End = EdgeAfter(finder, item.Start, length);
+            while (!boundaries.atItemEdge() && boundaries.toPrevious() > 0)
+                ;
+            const qsizetype edge = boundaries.position();
+            if (side == ItemSide::Before)
+            {
+                item.End = edge;
+                while (boundaries.toPrevious() > 0 && !boundaries.atItemEdge())
+                    ;
+                item.Start = boundaries.position();
+            }
+            else if (edge < 0 || edge == length)
+                item = {};
+            else
+            {
+                item.Start = edge;
+                while (boundaries.toNext() < length && !boundaries.atItemEdge())
+                    ;
+                item.End = boundaries.position();
+            }
         }
-        const bool cut = (item.Start == 0 && from > 0) || (item.End == length && to < Text.size());
-        if (!cut)
-            return {from + item.Start, from + item.End};
+        if (boundaries.cut())
+            return std::nullopt;
+        return item;
+    });
+}
+
+// The line on side of offset, lines ending after each line feed, as Qt's
+// text interface has them (textLineBoundary in qaccessible.cpp, Qt 6.4).
+TextItem LineAround(const QString& text, qsizetype offset, ItemSide side)
+{
+    const qsizetype length = text.size();
+    if (side == ItemSide::After)
+    {
+        offset = text.indexOf(u'\n', std::min(offset, length - 1));
+        if (offset < 0)
+            return {};
+        ++offset;
+    }
+    else if (side == ItemSide::Before)
+    {
+        offset = text.lastIndexOf(u'\n', std::max<qsizetype>(offset - 1, 0));
+        if (offset < 0)
+            return {};
+    }
+    TextItem line;
+    line.Start = (offset > 0 ? text.lastIndexOf(u'\n', offset - 1) : -1) + 1;
+    line.End = text.indexOf(u'\n', std::min(offset, length - 1)) + 1;
+    if (line.End <= 0 || line.End > length)
+        line.End = length;
+    return line;
+}
+
+// What a screen reader finds of type on side of offset (-1 the end of the
+// text): nothing (-1 to -1) where Qt's text interface finds nothing.
+TextItem Item(const QString& text, qsizetype offset, QAccessible::TextBoundaryType type, ItemSide side)
+{
+    const qsizetype length = text.size();
+    if (offset == -1)
+        offset = length;
+    const bool outside = side == ItemSide::Before  ? offset <= 0 || offset > length
+                         : side == ItemSide::After ? offset < 0 || offset >= length
+                                                   : offset < 0 || offset > length;
+    if (text.isEmpty() || outside || (side == ItemSide::At && offset == length && type == QAccessible::CharBoundary))
+        return {};
+    switch (type)
+    {
+    case QAccessible::CharBoundary: return ItemAround(text, offset, QTextBoundaryFinder::Grapheme, side);
+    case QAccessible::WordBoundary: return ItemAround(text, offset, QTextBoundaryFinder::Word, side);
+    case QAccessible::SentenceBoundary: return ItemAround(text, offset, QTextBoundaryFinder::Sentence, side);
+    case QAccessible::LineBoundary:
+    case QAccessible::ParagraphBoundary: return LineAround(text, offset, side);
+    default: return side == ItemSide::At ? TextItem{0, length} : TextItem{};
     }
 }
 
 // Screen readers see the editor as an editable text with its text, cursor and
-// selection, as Qt's QAccessibleLineEdit shows QLineEdit.
+// selection, as Qt's QAccessibleLineEdit (accessible/simplewidgets.cpp, Qt 6.4)
+// shows QLineEdit.
 class TLineEditorAccessible : public QAccessibleWidget,
                               public QAccessibleTextInterface,
                               public QAccessibleEditableTextInterface
 {
 public:
-    explicit TLineEditorAccessible(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::EditableText) {}
+    explicit TLineEditorAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::EditableText) {}
 
-    void* interface_cast(QAccessible::InterfaceType Type) override
+    void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (Type == QAccessible::TextInterface)
+        if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface*>(this);
-        if (Type == QAccessible::EditableTextInterface)
+        if (type == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(Type);
+        return QAccessibleWidget::interface_cast(type);
     }
 
-    QString text(QAccessible::Text Type) const override
+    QString text(QAccessible::Text type) const override
     {
-        return Type == QAccessible::Value ? editor()->text() : QAccessibleWidget::text(Type);
+        return type == QAccessible::Value ? editor()->text() : QAccessibleWidget::text(type);
     }
 
-    void setText(QAccessible::Text Type, const QString& Text) override
+    void setText(QAccessible::Text type, const QString& text) override
     {
-        if (Type == QAccessible::Value)
-            editor()->setText(Text);
+        if (type == QAccessible::Value)
+            editor()->setText(text);
         else
-            QAccessibleWidget::setText(Type, Text);
+            QAccessibleWidget::setText(type, text);
     }
 
     QAccessible::State state() const override
@@ -114,101 +202,101 @@ public:
         return state;
     }
 
-    void selection(int Index, int* Start, int* End) const override
+    // No selection is -1 to -1, and there is only the one (QAccessibleLineEdit::selection).
+    void selection(int index, int* start, int* end) const override
     {
-        const bool exists = Index == 0 && editor()->hasSelectedText();
-        *Start = exists ? int(editor()->selectionStart()) : 0;
-        *End = exists ? int(editor()->selectionEnd()) : 0;
+        *start = *end = 0;
+        if (index != 0)
+            return;
+        *start = int(editor()->selectionStart());
+        *end = *start + int(editor()->selectionLength());
     }
     int selectionCount() const override { return editor()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int Start, int End) override { editor()->setSelection(Start, End); }
-    void removeSelection(int) override { editor()->setCursorPosition(editor()->cursorPosition()); }
-    void setSelection(int, int Start, int End) override { editor()->setSelection(Start, End); }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            editor()->deselect();
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            editor()->setSelection(start, end - start);
+    }
     int cursorPosition() const override { return int(editor()->cursorPosition()); }
-    void setCursorPosition(int Position) override { editor()->setCursorPosition(Position); }
-    QString text(int Start, int End) const override { return editor()->text().mid(Start, End - Start); }
+    void setCursorPosition(int position) override { editor()->setCursorPosition(position); }
+    QString text(int start, int end) const override
+    {
+        return start > end ? QString() : editor()->text().mid(start, end - start);
+    }
     int characterCount() const override { return int(editor()->text().size()); }
 
-    QRect characterRect(int Offset) const override
+    // Where the character is in the line laid out from its start, without the
+    // frame, the margins or the scrolling, as QAccessibleLineEdit has it.
+    QRect characterRect(int offset) const override
     {
-        const QRect rect = editor()->characterRect(Offset);
-        return rect.isEmpty() ? QRect() : QRect(editor()->mapToGlobal(rect.topLeft()), rect.size());
+        const QString character = text(offset, offset + 1);
+        if (character.isEmpty())
+            return {};
+        const QFontMetrics metrics(editor()->font());
+        const QRect rect(int(editor()->lineX(offset)), 0, metrics.horizontalAdvance(character), metrics.height());
+        return QRect(editor()->mapToGlobal(rect.topLeft()), rect.size());
     }
 
-    int offsetAtPoint(const QPoint& Point) const override
+    // The position nearest to the point's x, wherever its y.
+    int offsetAtPoint(const QPoint& point) const override
     {
-        const QPoint local = editor()->mapFromGlobal(Point);
-        return editor()->rect().contains(local) ? int(editor()->positionAt(local.x())) : -1;
+        return int(editor()->cursorPositionAt(editor()->mapFromGlobal(point)));
     }
 
-    void scrollToSubstring(int Start, int End) override
+    void scrollToSubstring(int start, int end) override
     {
-        editor()->setCursorPosition(End);
-        editor()->setCursorPosition(Start);
+        editor()->setCursorPosition(end);
+        editor()->setCursorPosition(start);
     }
 
-    QString textAtOffset(int Offset, QAccessible::TextBoundaryType Type, int* Start, int* End) const override
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
     {
-        return item(Offset, Type, ItemSide::At, Start, End);
+        return item(offset, type, ItemSide::At, start, end);
     }
-    QString textBeforeOffset(int Offset, QAccessible::TextBoundaryType Type, int* Start, int* End) const override
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
     {
-        return item(Offset, Type, ItemSide::Before, Start, End);
+        return item(offset, type, ItemSide::Before, start, end);
     }
-    QString textAfterOffset(int Offset, QAccessible::TextBoundaryType Type, int* Start, int* End) const override
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
     {
-        return item(Offset, Type, ItemSide::After, Start, End);
+        return item(offset, type, ItemSide::After, start, end);
     }
 
-    QString attributes(int Offset, int* Start, int* End) const override
+    QString attributes(int offset, int* start, int* end) const override
     {
-        *Start = *End = Offset;
+        *start = *end = offset;
         return {};
     }
 
-    void deleteText(int Start, int End) override { editor()->replaceText(Start, End, {}); }
-    void insertText(int Offset, const QString& Text) override { editor()->replaceText(Offset, Offset, Text); }
-    void replaceText(int Start, int End, const QString& Text) override { editor()->replaceText(Start, End, Text); }
+    // In place, with the undo history kept; QLineEdit sets a new text instead.
+    void deleteText(int start, int end) override { editor()->replaceText(start, end, {}); }
+    void insertText(int offset, const QString& text) override { editor()->replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override { editor()->replaceText(start, end, text); }
 
 private:
     TLineEditor* editor() const { return static_cast<TLineEditor*>(widget()); }
 
-    // The item on Side of Offset; none, -1 to -1, where there is no such item.
-    QString item(int Offset, QAccessible::TextBoundaryType Type, ItemSide Side, int* Start, int* End) const
+    // The item on side of offset, -2 standing for the cursor.
+    QString item(int offset, QAccessible::TextBoundaryType type, ItemSide side, int* start, int* end) const
     {
         const QString& text = editor()->text();
-        const int length = int(text.size());
-        *Start = *End = -1;
-        if (Offset < 0 || Offset > length)
-            return {};
-        QTextBoundaryFinder::BoundaryType finder = QTextBoundaryFinder::Grapheme;
-        if (Type == QAccessible::WordBoundary)
-            finder = QTextBoundaryFinder::Word;
-        else if (Type == QAccessible::SentenceBoundary)
-            finder = QTextBoundaryFinder::Sentence;
-        else if (Type != QAccessible::CharBoundary)
-        {
-            // A line, a paragraph or all of it: the edit's one line, with none before or after it.
-            if (Side != ItemSide::At)
-                return {};
-            *Start = 0;
-            *End = length;
-            return text;
-        }
-        // Nothing is at or after the end of the text, nor before its start.
-        const TextItem item = ItemAround(text, Offset, finder, Side);
-        if (item.Start == item.End)
-            return {};
-        *Start = int(item.Start);
-        *End = int(item.End);
-        return text.mid(item.Start, item.End - item.Start);
+        const TextItem item = Item(text, offset == -2 ? editor()->cursorPosition() : offset, type, side);
+        *start = int(item.Start);
+        *end = int(item.End);
+        return item.Start < 0 ? QString() : text.mid(item.Start, item.End - item.Start);
     }
 };
 
-QAccessibleInterface* AccessibleFactory(const QString& ClassName, QObject* Object)
+QAccessibleInterface* AccessibleFactory(const QString& className, QObject* object)
 {
-    if (ClassName == QLatin1String(TLineEditor::staticMetaObject.className()) && Object && Object->isWidgetType())
-        return new TLineEditorAccessible(static_cast<QWidget*>(Object));
+    if (className == QLatin1String(TLineEditor::staticMetaObject.className()) && object && object->isWidgetType())
+        return new TLineEditorAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
