@@ -702,6 +702,28 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"PressOnTheSelectionAndMove", LongWords, "", {Ctrl | Key_A}, Drag(Middle, Left)}),
     CaseName());
 
+// A key's release goes on to the window, as later Qt has it; Qt 6.4's
+// QLineEdit keeps it.
+TEST_F(EditorWindow, KeyReleasesGoOnToTheWindow)
+{
+    struct Releases : QObject
+    {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* Event) override
+        {
+            Count += Event->type() == QEvent::KeyRelease;
+            return false;
+        }
+    } releases;
+    window.installEventFilter(&releases);
+    editor->setFocus();
+    QTest::keyClick(editor, Key_A);
+    QTest::keyClick(editor, Key_Left);
+    window.removeEventFilter(&releases);
+    EXPECT_EQ(editor->text(), "a");
+    EXPECT_EQ(releases.Count, 2);
+}
+
 // --- The undo history's memory ------------------------------------------------
 
 // How many steps Ctrl+Z takes back until nothing is left to undo, checking

@@ -42,7 +42,7 @@ char32_t CodePointAt(QStringView text, qsizetype& index)
     return c.isSurrogate() ? char32_t(QChar::ReplacementCharacter) : c.unicode();
 }
 
-// The character that sets the direction of text as QString::isRightToLeft
+// The character that sets the direction of text as QString::isRightToLeft (Qt 6.4)
 // finds it: the first of a strong direction outside every isolate.
 StrongCharacter DecidingCharacter(QStringView text)
 {
@@ -231,7 +231,7 @@ const TLineControl::KeyBinding TLineControl::KeyBindings[] = {
 
 void TLineControl::setText(const QString& text)
 {
-    // As QWidgetLineControl::internalSetText: the input method starts anew,
+    // As QWidgetLineControl::internalSetText (Qt 6.4): the input method starts anew,
     // the selection goes, the cursor is told of, and then the new text as a whole.
     if (composing())
     {
@@ -306,7 +306,7 @@ void TLineControl::moveCursor(qsizetype position, bool mark)
 
 void TLineControl::moveTo(qsizetype position, bool mark)
 {
-    // As QWidgetLineControl::moveCursor: a move elsewhere ends the undo step;
+    // As QWidgetLineControl::moveCursor (Qt 6.4): a move elsewhere ends the undo step;
     // marking extends the selection from its other end, and tells of it even
     // where it stays.
     if (position != cursor_)
@@ -332,7 +332,7 @@ void TLineControl::setCursorPosition(qsizetype position)
 
 void TLineControl::setSelection(qsizetype start, qsizetype length)
 {
-    // As QWidgetLineControl::setSelection, which ends no undo step.
+    // As QWidgetLineControl::setSelection (Qt 6.4), which ends no undo step.
     commitPreedit();
     if (start < 0 || start > text_.size())
         return;
@@ -363,7 +363,7 @@ void TLineControl::setSelection(qsizetype start, qsizetype length)
 
 void TLineControl::selectAll()
 {
-    // From the start to the end, which ends the undo step (QWidgetLineControl::selectAll).
+    // From the start to the end, which ends the undo step (QWidgetLineControl::selectAll, Qt 6.4).
     commitPreedit();
     selectionStart_ = selectionEnd_ = 0;
     cursor_ = 0;
@@ -405,7 +405,7 @@ void TLineControl::cursorWordBackward(bool mark)
 
 void TLineControl::finish(bool selectionChanged)
 {
-    // As QWidgetLineControl::finishChange: the selection, then the cursor
+    // As QWidgetLineControl::finishChange (Qt 6.4): the selection, then the cursor
     // when it stands elsewhere than when it was last told of.
     if (selectionChanged)
         observer_.selectionChanged();
@@ -426,7 +426,7 @@ TLineControl::Recording TLineControl::record() const
 
 void TLineControl::recordSelectionRemoval(Recording& recording) const
 {
-    // As QWidgetLineControl::removeSelectedText: a step of its own, which
+    // As QWidgetLineControl::removeSelectedText (Qt 6.4): a step of its own, which
     // the selection starts; the cursor inside it makes the removal a delete.
     recording.Separator = true;
     recording.add({Command::SetSelection, 0, {}, cursor_, selectionStart_, selectionEnd_}, marks());
@@ -508,7 +508,7 @@ void TLineControl::insert(const QString& text)
 
 void TLineControl::insertAtCursor(const QString& text, bool overSelection)
 {
-    // QWidgetLineControl::insert: the selection removed, then the text typed
+    // QWidgetLineControl::insert (Qt 6.4): the selection removed, then the text typed
     // at the cursor (internalInsert), as one change. A selection that stays
     // (one an input method left past the end) is recorded with the text.
     Recording recording = record();
@@ -549,7 +549,7 @@ void TLineControl::backspace()
         return removeSelection();
     if (cursor_ == 0)
         return;
-    // One code point back, so that a combining mark goes on its own (QWidgetLineControl::backspace).
+    // One code point back, so that a combining mark goes on its own (QWidgetLineControl::backspace, Qt 6.4).
     qsizetype start = cursor_ - 1;
     if (start > 0 && text_[start].isLowSurrogate() && text_[start - 1].isHighSurrogate())
         --start;
@@ -572,7 +572,7 @@ void TLineControl::del()
 
 void TLineControl::deleteSelected()
 {
-    // The menu's Delete (QWidgetLineControl::_q_deleteSelected): what is
+    // The menu's Delete (QWidgetLineControl::_q_deleteSelected, Qt 6.4): what is
     // composed goes, and the removal is a step of its own.
     if (!hasSelectedText())
         return;
@@ -611,7 +611,7 @@ void TLineControl::copy(QClipboard::Mode mode) const
 
 void TLineControl::paste(QClipboard::Mode mode)
 {
-    // A step of its own, whatever comes before or after (QWidgetLineControl::paste).
+    // A step of its own, whatever comes before or after (QWidgetLineControl::paste, Qt 6.4).
     const QString pasted = QGuiApplication::clipboard()->text(mode);
     if (pasted.isEmpty() && !hasSelectedText())
         return;
@@ -632,7 +632,7 @@ void TLineControl::cut()
 
 bool TLineControl::undoStopsBefore(Command::Kind undone, Command::Kind older)
 {
-    // QWidgetLineControl::internalUndo's rule: a step ends at a separator, and
+    // The rule of QWidgetLineControl::internalUndo (Qt 6.4): a step ends at a separator, and
     // between plain edits of different kinds; a selection's removal takes in
     // the edits after it.
     return older != undone && older < Command::RemoveSelection &&
@@ -641,7 +641,7 @@ bool TLineControl::undoStopsBefore(Command::Kind undone, Command::Kind older)
 
 bool TLineControl::redoStopsBefore(Command::Kind redone, Command::Kind newer)
 {
-    // QWidgetLineControl::internalRedo's rule: a redo runs on through the
+    // The rule of QWidgetLineControl::internalRedo (Qt 6.4): a redo runs on through the
     // separator after its step, and leaves the marks that separator holds.
     return newer != redone && redone < Command::RemoveSelection && newer != Command::Separator &&
            (newer < Command::RemoveSelection || redone == Command::Separator);
@@ -708,7 +708,7 @@ void TLineControl::reserveFor(size_t first, size_t last, bool undoing)
 
 void TLineControl::undoCommand(const Command& command, Marks& marks)
 {
-    // As QWidgetLineControl::internalUndo undoes each of the run's commands.
+    // As QWidgetLineControl::internalUndo (Qt 6.4) undoes each of the run's commands.
     switch (command.Type)
     {
     case Command::Insert:
@@ -735,7 +735,7 @@ void TLineControl::undoCommand(const Command& command, Marks& marks)
 
 void TLineControl::redoCommand(const Command& command, Marks& marks)
 {
-    // As QWidgetLineControl::internalRedo redoes each of the run's commands;
+    // As QWidgetLineControl::internalRedo (Qt 6.4) redoes each of the run's commands;
     // a removal leaves nothing selected (Qt 6.4 leaves a selection from -1
     // after the removal of a selection whose start the cursor was at).
     switch (command.Type)
@@ -844,7 +844,7 @@ bool TLineControl::processFallbackKey(const QKeyEvent* event)
 
 bool TLineControl::isAcceptableInput(const QKeyEvent* event) const
 {
-    // As QInputControl::isAcceptableInput: formatting characters such as
+    // As QInputControl::isAcceptableInput (Qt 6.4): formatting characters such as
     // joiners and direction marks, which come with Ctrl+Shift on some systems;
     // no text with Ctrl or Ctrl+Shift alone; printable and private characters.
     const QString text = event->text();
@@ -900,7 +900,7 @@ void TLineControl::processShortcutOverrideEvent(QKeyEvent* event) const
 {
     // Keys that are the edit's while it has the focus, not the application's
     // shortcuts, some of them though the edit does nothing with them
-    // (QWidgetLineControl::processShortcutOverrideEvent).
+    // (QWidgetLineControl::processShortcutOverrideEvent, Qt 6.4).
     static constexpr Key::StandardKey Keys[] = {Key::Copy,
                                                 Key::Paste,
                                                 Key::Cut,
@@ -965,7 +965,7 @@ qsizetype TLineControl::graphemeBoundary(qsizetype position, bool forward) const
 
 qsizetype TLineControl::step(qsizetype position, bool forward, QTextLayout::CursorMode mode) const
 {
-    // Qt's own cursor steps (QTextLayout::nextCursorPosition) over the text as
+    // Qt's own cursor steps (QTextLayout::nextCursorPosition, Qt 6.4) over the text as
     // shown, where control characters are blanks, in a window around position.
     const auto toGraphemes = [this](TTextWindow& window) {
         window.Start = graphemeBoundary(window.Start, false);
@@ -1085,7 +1085,7 @@ TLineControl::Context TLineControl::directionsAround(qsizetype start, qsizetype 
 
 void TLineControl::processInputMethodEvent(const QInputMethodEvent& event, qsizetype surroundingStart)
 {
-    // As QWidgetLineControl::processInputMethodEvent: input removes the
+    // As QWidgetLineControl::processInputMethodEvent (Qt 6.4): input removes the
     // selection; the commit goes in place of the characters the input method
     // names around the cursor, if they lie in the text (else they stay
     // selected); then the input method's selection and what it composes.

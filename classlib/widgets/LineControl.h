@@ -48,21 +48,21 @@ public:
     // Replaces the whole text, puts the cursor at its end and forgets the undo history.
     void setText(const QString& text);
     // The text as it is shown: control characters and separators as blanks,
-    // which part words as blanks do (QWidgetLineControl::updateDisplayText).
+    // which part words as blanks do (QWidgetLineControl::updateDisplayText, Qt 6.4).
     static QString displayText(QStringView text);
 
     qsizetype cursor() const { return cursor_; }
     bool hasSelectedText() const { return !text_.isEmpty() && selectionEnd_ > selectionStart_; }
-    // The ends of the selection, -1 when there is none (QLineEdit::selectionStart).
+    // The ends of the selection, -1 when there is none (QLineEdit::selectionStart, Qt 6.4).
     qsizetype selectionStart() const { return hasSelectedText() ? selectionStart_ : -1; }
     qsizetype selectionEnd() const { return hasSelectedText() ? selectionEnd_ : -1; }
     // The end of the selection away from the cursor, else the cursor.
     qsizetype anchor() const;
     QString selectedText() const;
 
-    // The direction of the line: the one set, else as QString::isRightToLeft
+    // The direction of the line: the one set, else as QString::isRightToLeft (Qt 6.4)
     // finds it, which skips text in isolates; an empty line has the input
-    // method's (QWidgetLineControl::layoutDirection).
+    // method's (QWidgetLineControl::layoutDirection, Qt 6.4).
     Qt::LayoutDirection layoutDirection() const;
     bool rightToLeft() const { return layoutDirection() == Qt::RightToLeft; }
     void setLayoutDirection(Qt::LayoutDirection direction);
@@ -75,7 +75,7 @@ public:
     void setSelection(qsizetype start, qsizetype length);
     void selectAll();
     void deselect();
-    // The word at position, without the blanks after it (QWidgetLineControl::selectWordAtPos).
+    // The word at position, without the blanks after it (QWidgetLineControl::selectWordAtPos, Qt 6.4).
     void selectWordAtPos(qsizetype position);
     void home(bool mark) { moveCursor(0, mark); }
     void end(bool mark) { moveCursor(size(), mark); }
@@ -86,7 +86,7 @@ public:
     // Edits, each recorded as QWidgetLineControl records it, so that an undo
     // takes back what Qt's takes back.
     void insert(const QString& text);
-    // The selection removed, if it lies in the text (QWidgetLineControl::removeSelection).
+    // The selection removed, if it lies in the text (QWidgetLineControl::removeSelection, Qt 6.4).
     void removeSelection();
     void backspace();
     void del();
@@ -103,7 +103,7 @@ public:
     void paste(QClipboard::Mode mode = QClipboard::Clipboard);
     void cut();
 
-    // Keys, as QWidgetLineControl::processKeyEvent takes them: the platform's
+    // Keys, as QWidgetLineControl::processKeyEvent (Qt 6.4) takes them: the platform's
     // standard keys in Qt's order, then the keys it binds itself, then text.
     void processKeyEvent(QKeyEvent* event);
     void processShortcutOverrideEvent(QKeyEvent* event) const;
@@ -134,11 +134,11 @@ public:
     Strong nearestStrong(qsizetype from, qsizetype limit, bool ownOnly) const;
 
     // The input method's text being composed at the cursor
-    // (QWidgetLineControl::processInputMethodEvent), whose selections count
+    // (QWidgetLineControl::processInputMethodEvent, Qt 6.4), whose selections count
     // from surroundingStart, where the text it was given starts.
     void processInputMethodEvent(const QInputMethodEvent& event, qsizetype surroundingStart);
     // Asks the input method to commit what it composes, and drops what it
-    // leaves (QWidgetLineControl::commitPreedit).
+    // leaves (QWidgetLineControl::commitPreedit, Qt 6.4).
     void commitPreedit();
     bool composing() const { return !preedit_.isEmpty(); }
     const QString& preedit() const { return preedit_; }

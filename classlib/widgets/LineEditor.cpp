@@ -18,7 +18,7 @@
 
 namespace {
 
-// The gap QLineEdit leaves between its contents rectangle and the text (QLineEditPrivate::horizontalMargin).
+// The gap QLineEdit leaves between its contents rectangle and the text (QLineEditPrivate::horizontalMargin, Qt 6.4).
 constexpr int HorizontalMargin = 2;
 // How much text input methods see on either side of the cursor.
 constexpr qsizetype SurroundingReach = 1024;
@@ -27,7 +27,7 @@ constexpr qsizetype SurroundingReach = 1024;
 
 TLineEditor::TLineEditor(QWidget* parent) : QWidget(parent)
 {
-    // As QLineEditPrivate::init: an I-beam, focus by click and Tab, input
+    // As QLineEditPrivate::init (Qt 6.4): an I-beam, focus by click and Tab, input
     // methods, the base colour behind the text, and text dropped in.
     setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -72,7 +72,7 @@ void TLineEditor::textAboutToChange(qsizetype position, qsizetype length, qsizet
 
 // Screen readers hear of changes as QWidgetLineControl tells of them: the
 // text removed and inserted (internalInsert, removeSelectedText), then the
-// selection (QLineEditPrivate::_q_selectionChanged), then the cursor where it
+// selection (QLineEditPrivate::_q_selectionChanged, Qt 6.4), then the cursor where it
 // moved and nothing is selected (emitCursorPositionChanged).
 void TLineEditor::textChanged(qsizetype position, const QString& removed, const QString& inserted)
 {
@@ -96,7 +96,7 @@ void TLineEditor::textReplaced(const QString& old)
     update();
     if (!QAccessible::isActive() || old == text())
         return;
-    // As QWidgetLineControl::internalSetText tells of a new text.
+    // As QWidgetLineControl::internalSetText (Qt 6.4) tells of a new text.
     const auto announce = [this](QAccessibleTextCursorEvent&& event) {
         event.setCursorPosition(int(cursorPosition()));
         QAccessible::updateAccessibility(&event);
@@ -171,7 +171,7 @@ QRect TLineEditor::lineRect() const
 QRect TLineEditor::caretRect(int x) const
 {
     // Around the text cursor drawn at x in the line, a few pixels to either side
-    // (QWidgetLineControl::rectForPos).
+    // (QWidgetLineControl::rectForPos, Qt 6.4).
     QStyleOptionFrame panel;
     initStyleOption(&panel);
     const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel);
@@ -238,13 +238,13 @@ bool TLineEditor::event(QEvent* event)
     {
     case QEvent::ShortcutOverride: control_.processShortcutOverrideEvent(static_cast<QKeyEvent*>(event)); break;
     case QEvent::ContextMenu:
-        // No menu while an input method composes (QLineEdit::event).
+        // No menu while an input method composes (QLineEdit::event, Qt 6.4).
         if (control_.composing())
             return true;
         break;
     case QEvent::WindowActivate:
         // An edit that lost the focus while its window was hidden shows no
-        // selection once the window is back (QLineEditPrivate::_q_handleWindowActivate).
+        // selection once the window is back (QLineEditPrivate::_q_handleWindowActivate, Qt 6.4).
         QTimer::singleShot(0, this, [this] {
             if (!hasFocus() && hasSelectedText())
                 deselect();
@@ -265,7 +265,7 @@ void TLineEditor::keyPressEvent(QKeyEvent* event)
 
 void TLineEditor::keyReleaseEvent(QKeyEvent* event)
 {
-    // Every release starts the blinking anew (QLineEdit::event), and goes
+    // Every release starts the blinking anew (QLineEdit::event, Qt 6.4), and goes
     // on to the form, as later Qt has it.
     restartBlinking();
     QWidget::keyReleaseEvent(event);
@@ -289,7 +289,7 @@ QVariant TLineEditor::inputMethodQuery(Qt::InputMethodQuery query) const
 
 QVariant TLineEditor::inputMethodQuery(Qt::InputMethodQuery query, const QVariant& argument) const
 {
-    // As QLineEdit::inputMethodQuery, in the surrounding text near the cursor.
+    // As QLineEdit::inputMethodQuery (Qt 6.4), in the surrounding text near the cursor.
     const qsizetype from = surroundingStart();
     const qsizetype to = control_.graphemeBoundary(control_.cursor() + SurroundingReach, true);
     const qsizetype cursor = control_.cursor();
@@ -320,7 +320,7 @@ QVariant TLineEditor::inputMethodQuery(Qt::InputMethodQuery query, const QVarian
 
 // A press, move or release on the text an input method composes is the
 // input method's: a release tells it where its text was clicked
-// (QLineEditPrivate::sendMouseEventToInputContext).
+// (QLineEditPrivate::sendMouseEventToInputContext, Qt 6.4).
 bool TLineEditor::forInputMethod(const QMouseEvent* event)
 {
     const int offset =
@@ -346,7 +346,7 @@ void TLineEditor::moveCursorTo(qsizetype position, bool mark)
 
 void TLineEditor::mousePressEvent(QMouseEvent* event)
 {
-    // As QLineEdit::mousePressEvent; the cursor keeps blinking as it did.
+    // As QLineEdit::mousePressEvent (Qt 6.4); the cursor keeps blinking as it did.
     mousePressPoint_ = event->position().toPoint();
     if (forInputMethod(event) || event->button() == Qt::RightButton)
         return;
@@ -358,7 +358,7 @@ void TLineEditor::mousePressEvent(QMouseEvent* event)
 
 void TLineEditor::mouseMoveEvent(QMouseEvent* event)
 {
-    // As QLineEdit::mouseMoveEvent: the pointer far enough above or below the
+    // As QLineEdit::mouseMoveEvent (Qt 6.4): the pointer far enough above or below the
     // press selects to the start or the end of the text, whatever its x.
     if (event->buttons() & Qt::LeftButton)
     {
@@ -383,7 +383,7 @@ void TLineEditor::mouseMoveEvent(QMouseEvent* event)
 
 void TLineEditor::mouseReleaseEvent(QMouseEvent* event)
 {
-    // As QLineEdit::mouseReleaseEvent: where the window system has a
+    // As QLineEdit::mouseReleaseEvent (Qt 6.4): where the window system has a
     // selection clipboard, selecting copies to it and the middle button
     // pastes from it.
     if (forInputMethod(event))
@@ -403,7 +403,7 @@ void TLineEditor::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return void(forInputMethod(event));
-    // As QLineEdit::mouseDoubleClickEvent: a composition is committed first;
+    // As QLineEdit::mouseDoubleClickEvent (Qt 6.4): a composition is committed first;
     // a double click on it selects in what it became.
     doubleClickPoint_ = event->position().toPoint();
     qsizetype position = positionAt(doubleClickPoint_.x());
@@ -446,7 +446,7 @@ void TLineEditor::focusOutEvent(QFocusEvent* event)
 
 void TLineEditor::restartBlinking()
 {
-    // QWidgetLineControl::updateCursorBlinking: shown, then blinking from now.
+    // QWidgetLineControl::updateCursorBlinking (Qt 6.4): shown, then blinking from now.
     blinkOn_ = true;
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
     if (hasFocus() && flashTime >= 2)
@@ -484,7 +484,7 @@ void TLineEditor::changeEvent(QEvent* event)
 
 QMenu* TLineEditor::createContextMenu()
 {
-    // Qt's own words for QLineEdit's menu (QLineEdit::createStandardContextMenu,
+    // Qt's own words for QLineEdit's menu (QLineEdit::createStandardContextMenu (Qt 6.4),
     // Qt 6.4), in the user's language, with the icons of the desktop's theme.
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("qt_edit_menu"));
@@ -524,7 +524,7 @@ void TLineEditor::contextMenuEvent(QContextMenuEvent* event)
 
 void TLineEditor::dragMoveEvent(QDragMoveEvent* event)
 {
-    // As QLineEdit::dragMoveEvent: plain text only, and the cursor shows where it would go.
+    // As QLineEdit::dragMoveEvent (Qt 6.4): plain text only, and the cursor shows where it would go.
     if (!event->mimeData()->hasFormat(QStringLiteral("text/plain")))
         return;
     event->acceptProposedAction();
@@ -548,7 +548,7 @@ void TLineEditor::dragLeaveEvent(QDragLeaveEvent*)
 
 void TLineEditor::dropEvent(QDropEvent* event)
 {
-    // As QLineEdit::dropEvent: any text, even an empty one, goes in where it is dropped.
+    // As QLineEdit::dropEvent (Qt 6.4): any text, even an empty one, goes in where it is dropped.
     const QString text = event->mimeData()->text();
     if (text.isNull())
         return event->ignore(), update();

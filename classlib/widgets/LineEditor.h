@@ -55,7 +55,7 @@ public:
     bool isRedoAvailable() const { return control_.isRedoAvailable(); }
     // start..end replaced by text in place, one step of the undo history, as a screen reader edits.
     void replaceText(qsizetype start, qsizetype end, const QString& text) { control_.replace(start, end, text); }
-    // Where position stands in the line laid out from its start, unscrolled (QWidgetLineControl::cursorToX).
+    // Where position stands in the line laid out from its start, unscrolled (QWidgetLineControl::cursorToX, Qt 6.4).
     qreal lineX(qsizetype position) const { return run().lineX(position); }
 
     QSize sizeHint() const override;

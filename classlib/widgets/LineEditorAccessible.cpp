@@ -202,7 +202,7 @@ public:
         return state;
     }
 
-    // No selection is -1 to -1, and there is only the one (QAccessibleLineEdit::selection).
+    // No selection is -1 to -1, and there is only the one (QAccessibleLineEdit::selection, Qt 6.4).
     void selection(int index, int* start, int* end) const override
     {
         *start = *end = 0;

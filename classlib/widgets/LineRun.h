@@ -41,7 +41,7 @@ public:
     // text composed or the line's direction changed.
     void invalidate();
 
-    // Scrolls as QLineEdit::paintEvent does: just enough to show the cursor.
+    // Scrolls as QLineEdit::paintEvent (Qt 6.4) does: just enough to show the cursor.
     void scrollToCursor() const;
     // Where the line's left end stands left of the view, in whole pixels, and the fraction of the run's.
     int scroll() const { return hscroll_; }
@@ -60,7 +60,8 @@ public:
     // as far out of view as the run's end on its side.
     int cursorX() const;
     int anchorX() const;
-    // Where position stands in the whole line laid out from its start, unscrolled (QWidgetLineControl::cursorToX).
+    // Where position stands in the whole line laid out from its start, unscrolled (QWidgetLineControl::cursorToX,
+    // Qt 6.4).
     qreal lineX(qsizetype position) const;
 
     // Draws the run at origin, the selection in the palette's colours and the cursor where asked.
