@@ -26,33 +26,33 @@ constexpr int StandsForProperty = QTextFormat::UserProperty + 1;
 // so typed text that takes on a stand-in's format is never taken for one.
 constexpr QChar StandIn(0xFDD2);
 
-bool IsReserved(char16_t C)
+bool IsReserved(char16_t c)
 {
-    return (C | 1) == 0xFDD1; // U+FDD0 or U+FDD1
+    return (c | 1) == 0xFDD1; // U+FDD0 or U+FDD1
 }
 
-bool IsLineBreak(char16_t C)
+bool IsLineBreak(char16_t c)
 {
-    return (C == u'\n') | (C == u'\r') | (C == QChar::ParagraphSeparator);
+    return (c == u'\n') | (c == u'\r') | (c == QChar::ParagraphSeparator);
 }
 
 // The index of the first character of Text from From on for which Is holds,
 // else the length of Text.
 template <typename Predicate>
-qsizetype FindFirst(QStringView Text, qsizetype From, Predicate Is)
+qsizetype FindFirst(QStringView text, qsizetype from, Predicate is)
 {
-    const std::u16string_view units(Text.utf16(), static_cast<std::size_t>(Text.size()));
-    return static_cast<qsizetype>(::FindFirst(units, static_cast<std::size_t>(From), Is));
+    const std::u16string_view units(text.utf16(), static_cast<std::size_t>(text.size()));
+    return static_cast<qsizetype>(::FindFirst(units, static_cast<std::size_t>(from), is));
 }
 
-TBreak BreakBefore(const QTextBlock& Block)
+TBreak BreakBefore(const QTextBlock& block)
 {
-    return static_cast<TBreak>(Block.blockFormat().intProperty(BreakProperty));
+    return static_cast<TBreak>(block.blockFormat().intProperty(BreakProperty));
 }
 
-QStringView Separator(TBreak Break)
+QStringView Separator(TBreak lineBreak)
 {
-    switch (Break)
+    switch (lineBreak)
     {
     case TBreak::Continuation: return u"";
     case TBreak::CarriageReturn: return u"\r";
@@ -63,30 +63,30 @@ QStringView Separator(TBreak Break)
     return u"\n";
 }
 
-bool StartsLine(const QTextBlock& Block)
+bool StartsLine(const QTextBlock& block)
 {
-    return Block == Block.document()->firstBlock() || BreakBefore(Block) != TBreak::Continuation;
+    return block == block.document()->firstBlock() || BreakBefore(block) != TBreak::Continuation;
 }
 
 // Where a block that starts at From of Line, a grapheme boundary, ends: at the
 // last boundary within ChunkLength characters, or after a cluster longer than that.
-qsizetype CutAfter(QStringView Line, qsizetype From)
+qsizetype CutAfter(QStringView line, qsizetype from)
 {
-    const qsizetype limit = From + TMemoLines::ChunkLength;
+    const qsizetype limit = from + TMemoLines::ChunkLength;
     // No cluster joins two characters below the combining marks (CR LF never reaches here).
-    if (Line[limit - 1] < QChar(0x300) && Line[limit] < QChar(0x300))
+    if (line[limit - 1] < QChar(0x300) && line[limit] < QChar(0x300))
         return limit;
     // The rules look back to the block's start at most and ahead one character, which may be a surrogate pair.
-    const qsizetype window = std::min(TMemoLines::ChunkLength + 2, Line.size() - From);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, Line.sliced(From, window));
+    const qsizetype window = std::min(TMemoLines::ChunkLength + 2, line.size() - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.sliced(from, window));
     finder.setPosition(TMemoLines::ChunkLength);
     if (finder.isAtBoundary())
         return limit;
     if (const qsizetype before = finder.toPreviousBoundary(); before > 0)
-        return From + before;
-    QTextBoundaryFinder rest(QTextBoundaryFinder::Grapheme, Line.sliced(From));
+        return from + before;
+    QTextBoundaryFinder rest(QTextBoundaryFinder::Grapheme, line.sliced(from));
     rest.setPosition(TMemoLines::ChunkLength);
-    return From + rest.toNextBoundary();
+    return from + rest.toNextBoundary();
 }
 
 // Writes text at a cursor as the document holds it: one block separator per
@@ -96,7 +96,7 @@ qsizetype CutAfter(QStringView Line, qsizetype From)
 class TShownWriter
 {
 public:
-    explicit TShownWriter(QTextCursor& Cursor) : cursor_(Cursor), plain_(Cursor.charFormat())
+    explicit TShownWriter(QTextCursor& cursor) : cursor_(cursor), plain_(cursor.charFormat())
     {
         // The format Qt would give the text, without the mark of a stand-in next to it.
         plain_.clearProperty(StandsForProperty);
@@ -106,9 +106,9 @@ public:
     // Writes Piece, the next part of the text, as far as it is sure how: a
     // line break or a cut may depend on what follows, which is kept for the
     // next piece or for Finish.
-    void write(QStringView Piece)
+    void write(QStringView piece)
     {
-        pending_ += Piece;
+        pending_ += piece;
         writePending(false);
     }
 
@@ -125,7 +125,7 @@ public:
 private:
     static constexpr qsizetype BufferLength = 65536;
 
-    void writePending(bool Last)
+    void writePending(bool last)
     {
         const QStringView source(pending_);
         qsizetype start = 0;
@@ -134,11 +134,11 @@ private:
             const qsizetype end = FindFirst(source, start, IsLineBreak);
             if (end == source.size())
             {
-                start += addLine(source.sliced(start), Last);
+                start += addLine(source.sliced(start), last);
                 break;
             }
             addLine(source.sliced(start, end - start), true);
-            if (source[end] == u'\r' && end + 1 == source.size() && !Last)
+            if (source[end] == u'\r' && end + 1 == source.size() && !last)
             {
                 start = end; // a line feed may follow in the next piece
                 break;
@@ -157,35 +157,35 @@ private:
     // what follows cannot move; returns the length written. (A piece ends
     // where a character ends, and whether a cluster goes on past a cut
     // depends on the character after the cut only.)
-    qsizetype addLine(QStringView Line, bool Complete)
+    qsizetype addLine(QStringView line, bool complete)
     {
         qsizetype from = 0;
-        while (Line.size() - from > TMemoLines::ChunkLength)
+        while (line.size() - from > TMemoLines::ChunkLength)
         {
-            const qsizetype cut = CutAfter(Line, from);
-            if (cut >= Line.size())
+            const qsizetype cut = CutAfter(line, from);
+            if (cut >= line.size())
                 break;
-            addRun(Line.sliced(from, cut - from));
+            addRun(line.sliced(from, cut - from));
             addBreak(TBreak::Continuation);
             from = cut;
         }
-        if (!Complete)
+        if (!complete)
             return from;
-        addRun(Line.sliced(from));
-        return Line.size();
+        addRun(line.sliced(from));
+        return line.size();
     }
 
-    void addRun(QStringView Run)
+    void addRun(QStringView run)
     {
         for (qsizetype from = 0;;)
         {
-            const qsizetype at = FindFirst(Run, from, IsReserved);
-            buffer_ += Run.sliced(from, at - from);
-            if (at == Run.size())
+            const qsizetype at = FindFirst(run, from, IsReserved);
+            buffer_ += run.sliced(from, at - from);
+            if (at == run.size())
                 break;
             flush();
             QTextCharFormat marked = plain_;
-            marked.setProperty(StandsForProperty, Run[at].unicode());
+            marked.setProperty(StandsForProperty, run[at].unicode());
             cursor_.insertText(StandIn, marked);
             from = at + 1;
         }
@@ -193,11 +193,11 @@ private:
             flush();
     }
 
-    void addBreak(TBreak Break)
+    void addBreak(TBreak lineBreak)
     {
         buffer_ += QChar::ParagraphSeparator;
-        Breaks.push_back(Break);
-        LineBreaks += Break == TBreak::Continuation ? 0 : 1;
+        Breaks.push_back(lineBreak);
+        LineBreaks += lineBreak == TBreak::Continuation ? 0 : 1;
     }
 
     void flush()
@@ -214,32 +214,32 @@ private:
     QString pending_; // the text not yet written
 };
 
-QTextBlockFormat WithBreak(QTextBlockFormat Format, TBreak Break)
+QTextBlockFormat WithBreak(QTextBlockFormat format, TBreak lineBreak)
 {
-    if (Break == TBreak::LineFeed)
-        Format.clearProperty(BreakProperty);
+    if (lineBreak == TBreak::LineFeed)
+        format.clearProperty(BreakProperty);
     else
-        Format.setProperty(BreakProperty, static_cast<int>(Break));
-    return Format;
+        format.setProperty(BreakProperty, static_cast<int>(lineBreak));
+    return format;
 }
 
 // Gives the blocks after First the breaks before them, in order. Each new
 // block took the format of the block it was cut from, CutFrom; the format
 // changes once per run of blocks with the same break, not once per block.
-void MarkBreaks(const QTextBlock& First, const std::vector<TBreak>& Breaks, const QTextBlockFormat& CutFrom)
+void MarkBreaks(const QTextBlock& first, const std::vector<TBreak>& breaks, const QTextBlockFormat& cutFrom)
 {
-    const auto inherited = static_cast<TBreak>(CutFrom.intProperty(BreakProperty));
-    QTextBlock block = First.next();
-    for (std::size_t i = 0; i < Breaks.size();)
+    const auto inherited = static_cast<TBreak>(cutFrom.intProperty(BreakProperty));
+    QTextBlock block = first.next();
+    for (std::size_t i = 0; i < breaks.size();)
     {
         QTextCursor run(block);
         std::size_t end = i + 1;
-        for (; end < Breaks.size() && Breaks[end] == Breaks[i]; ++end)
+        for (; end < breaks.size() && breaks[end] == breaks[i]; ++end)
             block = block.next();
-        if (Breaks[i] != inherited)
+        if (breaks[i] != inherited)
         {
             run.setPosition(block.position(), QTextCursor::KeepAnchor);
-            run.setBlockFormat(WithBreak(CutFrom, Breaks[i]));
+            run.setBlockFormat(WithBreak(cutFrom, breaks[i]));
         }
         block = block.next();
         i = end;
@@ -247,32 +247,32 @@ void MarkBreaks(const QTextBlock& First, const std::vector<TBreak>& Breaks, cons
 }
 
 // Characters From to To of Block as inserted, the stand-ins replaced.
-QString BlockText(const QTextBlock& Block, int From, int To)
+QString BlockText(const QTextBlock& block, int from, int to)
 {
-    QString text = Block.text().sliced(From, To - From);
+    QString text = block.text().sliced(from, to - from);
     if (!text.contains(StandIn))
         return text;
-    for (auto it = Block.begin(); !it.atEnd(); ++it)
+    for (auto it = block.begin(); !it.atEnd(); ++it)
     {
         const QTextFragment fragment = it.fragment();
         const QVariant standsFor = fragment.charFormat().property(StandsForProperty);
         if (!standsFor.isValid())
             continue;
-        const int start = std::max(fragment.position() - Block.position(), From);
-        const int end = std::min(fragment.position() - Block.position() + fragment.length(), To);
+        const int start = std::max(fragment.position() - block.position(), from);
+        const int end = std::min(fragment.position() - block.position() + fragment.length(), to);
         for (int i = start; i < end; ++i)
-            if (text[i - From] == StandIn)
-                text[i - From] = QChar(standsFor.toInt());
+            if (text[i - from] == StandIn)
+                text[i - from] = QChar(standsFor.toInt());
     }
     return text;
 }
 
 } // namespace
 
-TMemoLines::TMemoLines(QTextDocument* Document) : document_(Document)
+TMemoLines::TMemoLines(QTextDocument* document) : document_(document)
 {
     // Any change but this class's own leaves the count of lines to be found anew.
-    changed_ = QObject::connect(Document, &QTextDocument::contentsChange, [this] { lineStarts_ = -1; });
+    changed_ = QObject::connect(document, &QTextDocument::contentsChange, [this] { lineStarts_ = -1; });
 }
 
 TMemoLines::~TMemoLines()
@@ -280,57 +280,57 @@ TMemoLines::~TMemoLines()
     QObject::disconnect(changed_);
 }
 
-void TMemoLines::insert(QTextCursor& Cursor, QStringView Text)
+void TMemoLines::insert(QTextCursor& cursor, QStringView text)
 {
     bool given = false;
-    insert(Cursor, Text.size(), [&] {
-        const QStringView piece = given ? QStringView() : Text;
+    insert(cursor, text.size(), [&] {
+        const QStringView piece = given ? QStringView() : text;
         given = true;
         return piece;
     });
 }
 
-void TMemoLines::insert(QTextCursor& Cursor, qsizetype MostCharacters, const std::function<QStringView()>& Next)
+void TMemoLines::insert(QTextCursor& cursor, qsizetype mostCharacters, const std::function<QStringView()>& next)
 {
-    const int knownStarts = Cursor.hasSelection() ? -1 : lineStarts_;
-    requireRoomFor(MostCharacters);
-    Cursor.beginEditBlock();
-    Cursor.removeSelectedText();
-    const int start = Cursor.position();
-    const QTextBlockFormat cutFrom = Cursor.blockFormat();
-    TShownWriter shown(Cursor);
-    for (QStringView piece = Next(); !piece.isEmpty(); piece = Next())
+    const int knownStarts = cursor.hasSelection() ? -1 : lineStarts_;
+    requireRoomFor(mostCharacters);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const int start = cursor.position();
+    const QTextBlockFormat cutFrom = cursor.blockFormat();
+    TShownWriter shown(cursor);
+    for (QStringView piece = next(); !piece.isEmpty(); piece = next())
         shown.write(piece);
     shown.finish();
     MarkBreaks(document_->findBlock(start), shown.Breaks, cutFrom);
-    Cursor.endEditBlock();
+    cursor.endEditBlock();
     lineStarts_ = knownStarts < 0 ? -1 : knownStarts + shown.LineBreaks;
 }
 
-void TMemoLines::requireRoomFor(qsizetype Characters)
+void TMemoLines::requireRoomFor(qsizetype characters)
 {
     // The document's buffer, which may grow to twice the UTF-16 text it
     // takes, and its blocks, fragments and undo record.
     constexpr qsizetype BytesPerCharacter = 8;
     constexpr qsizetype BytesBeside = 1 << 20;
-    const std::size_t room = static_cast<std::size_t>(Characters * BytesPerCharacter + BytesBeside);
+    const std::size_t room = static_cast<std::size_t>(characters * BytesPerCharacter + BytesBeside);
     void* probe = std::malloc(room);
     if (probe == nullptr)
         throw std::bad_alloc();
     std::free(probe);
 }
 
-void TMemoLines::add(QStringView Line)
+void TMemoLines::add(QStringView line)
 {
     QTextCursor cursor(document_);
     cursor.movePosition(QTextCursor::End);
     const QTextBlock last = document_->lastBlock();
     const bool lastLineOpen = last.length() > 1 || !StartsLine(last);
     QString text;
-    text.reserve(Line.size() + 2);
+    text.reserve(line.size() + 2);
     if (lastLineOpen)
         text += u'\n';
-    text.append(Line).append(u'\n');
+    text.append(line).append(u'\n');
     insert(cursor, text);
 }
 
@@ -351,36 +351,36 @@ int TMemoLines::countLineStarts() const
     return starts;
 }
 
-QString TMemoLines::line(int Index) const
+QString TMemoLines::line(int index) const
 {
     QString text;
     int line = -1;
     for (QTextBlock block = document_->firstBlock(); block.isValid(); block = block.next())
     {
-        if (StartsLine(block) && ++line > Index)
+        if (StartsLine(block) && ++line > index)
             break;
-        if (line == Index)
+        if (line == index)
             text += BlockText(block, 0, block.length() - 1);
     }
     return text;
 }
 
-void TMemoLines::text(int From, int To, const std::function<void(QStringView)>& Piece) const
+void TMemoLines::text(int from, int to, const std::function<void(QStringView)>& piece) const
 {
-    for (QTextBlock block = document_->findBlock(From); block.isValid() && block.position() <= To; block = block.next())
+    for (QTextBlock block = document_->findBlock(from); block.isValid() && block.position() <= to; block = block.next())
     {
-        if (block.position() > From)
-            Piece(Separator(BreakBefore(block)));
-        const int start = std::max(From - block.position(), 0);
-        const int end = std::min(To - block.position(), block.length() - 1);
-        Piece(BlockText(block, start, end));
+        if (block.position() > from)
+            piece(Separator(BreakBefore(block)));
+        const int start = std::max(from - block.position(), 0);
+        const int end = std::min(to - block.position(), block.length() - 1);
+        piece(BlockText(block, start, end));
     }
 }
 
-QString TMemoLines::text(int From, int To) const
+QString TMemoLines::text(int from, int to) const
 {
     QString whole;
-    text(From, To, [&](QStringView Piece) { whole += Piece; });
+    text(from, to, [&](QStringView piece) { whole += piece; });
     return whole;
 }
 
@@ -389,7 +389,7 @@ QString TMemoLines::text() const
     return text(0, document_->characterCount() - 1);
 }
 
-void TMemoLines::text(const std::function<void(QStringView)>& Piece) const
+void TMemoLines::text(const std::function<void(QStringView)>& piece) const
 {
-    text(0, document_->characterCount() - 1, Piece);
+    text(0, document_->characterCount() - 1, piece);
 }

@@ -30,7 +30,7 @@ class TMemoLines
 public:
     static constexpr qsizetype ChunkLength = 1024;
 
-    explicit TMemoLines(QTextDocument* Document);
+    explicit TMemoLines(QTextDocument* document);
     ~TMemoLines();
     TMemoLines(const TMemoLines&) = delete;
     TMemoLines& operator=(const TMemoLines&) = delete;
@@ -38,31 +38,31 @@ public:
     // Inserts Text at Cursor in place of its selection, one edit to undo.
     // Raises std::bad_alloc, before anything changes, when there is not room
     // enough for the document to take Text.
-    void insert(QTextCursor& Cursor, QStringView Text);
+    void insert(QTextCursor& cursor, QStringView text);
     // The same with the text in pieces, as Next gives them until an empty
     // one, for a text too long to hold twice; MostCharacters is at least
     // their length together.
-    void insert(QTextCursor& Cursor, qsizetype MostCharacters, const std::function<QStringView()>& Next);
+    void insert(QTextCursor& cursor, qsizetype mostCharacters, const std::function<QStringView()>& next);
     // Adds Line as the last line, followed by a line break, starting a line of
     // its own after text that ends without one.
-    void add(QStringView Line);
+    void add(QStringView line);
 
     int count() const;
     // The line at Index, or an empty text past the last line.
-    QString line(int Index) const;
+    QString line(int index) const;
     // The text between two positions of the document as inserted: a cut
     // inside a line is no line break.
-    QString text(int From, int To) const;
+    QString text(int from, int to) const;
     QString text() const;
     // The same, in pieces as the document holds them, for a text too long to hold twice.
-    void text(int From, int To, const std::function<void(QStringView)>& Piece) const;
-    void text(const std::function<void(QStringView)>& Piece) const;
+    void text(int from, int to, const std::function<void(QStringView)>& piece) const;
+    void text(const std::function<void(QStringView)>& piece) const;
 
     // Raises std::bad_alloc unless the document could take Characters more
     // now. Qt's text document does not survive an allocation that fails while
     // it changes (it goes on with the null pointer), so a change makes sure
     // of its room before it starts, and leaves the memo as it was otherwise.
-    static void requireRoomFor(qsizetype Characters);
+    static void requireRoomFor(qsizetype characters);
 
 private:
     int countLineStarts() const;
