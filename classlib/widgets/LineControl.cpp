@@ -443,7 +443,8 @@ void TLineControl::apply(qsizetype position, qsizetype removed, const QString& i
     // text last (Qt's strings keep their text when they cannot grow), so that
     // a failure leaves the text, the cursor and the history as they were.
     const QString removedText = text_.mid(position, removed);
-    history_.reserve(done_ + recording.Commands.size());
+    if (const size_t needed = done_ + recording.Commands.size(); history_.capacity() < needed)
+        history_.reserve(std::max(needed, 2 * history_.capacity()));
     observer_.textAboutToChange(position, removed, inserted.size());
     const bool hadSelection = hasSelectedText();
     text_.replace(position, removed, inserted);
