@@ -317,6 +317,18 @@ CASES = [
     Case("GlyphsAtTheEnd", OVERFLOWING, end_then(), ("picture",)),
     Case("GlyphsAtTheEndOfAMegabyte", LONG_WORDS, end_then(), ("picture",)),
     Case("GlyphsAtTheEndAtScale2", OVERFLOWING, end_then(), ("picture",), environment={"QT_SCALE_FACTOR": "2"}),
+    # Keys as Qt's line edit control takes them from the platform's bindings, then its own.
+    Case("AltBackspace", ABC, end_then(lambda s: s.keys("alt+BackSpace")), ("primary",)),
+    Case("CtrlShiftBackspace", ABC, end_then(lambda s: s.keys("ctrl+shift+BackSpace"))),
+    Case("CtrlKeypadDigit", ABC, end_then(lambda s: s.keys("ctrl+KP_1"))),
+    Case("CtrlShiftInsertPastesThePrimarySelection", ABC, end_then(lambda s: s.keys("ctrl+shift+Insert")),
+         ("primary", "clipboard")),
+    # What one undo takes back.
+    Case("EndKeepsTypingOneStep", ABC, end_then(lambda s: s.type("xy"), lambda s: s.keys("End"),
+                                                lambda s: s.type("z"), lambda s: s.keys("ctrl+z"))),
+    Case("UndoBringsBackTheSelectionTypedOver", ABC,
+         end_then(lambda s: s.keys("ctrl+shift+Left"), lambda s: s.keys("BackSpace"), lambda s: s.type("xyz"),
+                  lambda s: s.keys("ctrl+z")), ("primary",)),
     # Keys QLineEdit leaves alone.
     Case("CtrlHome", ABC, end_then(lambda s: s.keys("Left", repeat=2), lambda s: s.keys("ctrl+Home")), ("primary",)),
     Case("CtrlEnd", ABC, end_then(lambda s: s.keys("Home"), lambda s: s.keys("ctrl+End")), ("primary",)),
