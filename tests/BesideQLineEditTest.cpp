@@ -431,11 +431,16 @@ Step PositionAt(int X)
 
 // Data of Format dragged in from another program to X, moved over the edit
 // and dropped there, as the platform's drag manager delivers it: the drop
-// comes where the edit took the move, else the drag leaves.
-Step DragIn(const QString& Format, const QByteArray& Data, int X, bool Drop = true)
+// comes where the edit took the move, else the drag leaves; it leaves after
+// the move with Leave, and right after it entered with EnterOnly.
+enum class Drag { Drop, Leave, EnterOnly };
+
+Step DragIn(const QString& Format, const QByteArray& Data, int X, Drag How = Drag::Drop)
 {
     return {"drag of " + Format.toStdString() + " " + Shown(QString::fromUtf8(Data)) + " to " + std::to_string(X) +
-                (Drop ? "" : ", left"),
+                (How == Drag::Drop    ? ""
+                 : How == Drag::Leave ? ", left"
+                                      : ", left as it entered"),
             [=](const Subject& S) {
                 QMimeData data;
                 data.setData(Format, Data);
@@ -443,11 +448,17 @@ Step DragIn(const QString& Format, const QByteArray& Data, int X, bool Drop = tr
                 const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
                 QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, {});
                 QApplication::sendEvent(S.Edit, &enter);
+                if (How == Drag::EnterOnly)
+                {
+                    QDragLeaveEvent leave;
+                    QApplication::sendEvent(S.Edit, &leave);
+                    return std::string("enter ") + (enter.isAccepted() ? "taken" : "refused");
+                }
                 QDragMoveEvent move(at, actions, &data, Qt::LeftButton, {});
                 QApplication::sendEvent(S.Edit, &move);
                 std::string seen = std::string("enter ") + (enter.isAccepted() ? "taken" : "refused") + ", move " +
                                    (move.isAccepted() ? "taken" : "refused");
-                if (!Drop || !move.isAccepted())
+                if (How == Drag::Leave || !move.isAccepted())
                 {
                     QDragLeaveEvent leave;
                     QApplication::sendEvent(S.Edit, &leave);
@@ -919,7 +930,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Script{"DropOfEmptyText", Abc, {DragIn("text/plain", "", 30)}},
                     Script{"DropOfUtf8TextOnly", Abc, {DragIn("text/plain;charset=utf-8", "ZZ", 30)}},
                     Script{"DropOfHtmlOnly", Abc, {DragIn("text/html", "<b>ZZ</b>", 30)}},
-                    Script{"DragPassingOver", Abc, {DragIn("text/plain", "ZZ", 30, false), Type("x"), Undo}},
+                    Script{"DragPassingOver", Abc, {DragIn("text/plain", "ZZ", 30, Drag::Leave), Type("x"), Undo}},
+                    Script{"DragEnteringAndLeaving", Abc, {DragIn("text/plain", "ZZ", 30, Drag::EnterOnly), Type("x")}},
                     Script{"DropOnTheSelection", Abc, {Select(0, 3), DragIn("text/plain", "ZZ", 10)}},
                     Script{"DropAndUndo", Abc, {Cursor(2), DragIn("text/plain", "ZZ", 150), Undo, Redo}}),
     CaseName());
