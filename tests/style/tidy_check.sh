@@ -15,7 +15,7 @@ cd "$source_dir"
 # checks, the tool, its compile command and the project's files that it
 # includes, as the build's dependency file lists them (every header of the
 # project where there is none yet).
-shared=$( (cat .clang-tidy; clang-tidy --version) | sha256sum | cut -c1-64)
+shared=$( (git ls-files -z '*.clang-tidy' | xargs -0 cat; clang-tidy --version) | sha256sum | cut -c1-64)
 mapfile -t keyed < <(git ls-files -z '*.h' | python3 -c '
 import hashlib, json, os, shlex, sys
 build, source, shared = sys.argv[1:]
