@@ -1,5 +1,6 @@
 // The click cycle: through the class library against the same work written
 // directly with Qt and libxml2, and its growth with the values' length.
+#include "ChildProcess.h"
 #include "DataPath.h"
 #include "FormReader.h"
 #include "LineEditor.h"
@@ -20,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +31,7 @@
 #include <functional>
 #include <iconv.h>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -64,10 +68,48 @@ struct ClickedWindow
     std::function<QString()> Listed;
 };
 
+// What the process has used of the processor and its minor page faults
+// (getrusage), added up over the timed stretches: the kernel's part of the
+// work shows in both.
+class Usage
+{
+public:
+    // A reading of what the process has used so far.
+    static rusage Now()
+    {
+        rusage now{};
+        getrusage(RUSAGE_SELF, &now);
+        return now;
+    }
+
+    // Adds what was used from Start to End.
+    void Add(const rusage& Start, const rusage& End)
+    {
+        user_ += Seconds(End.ru_utime) - Seconds(Start.ru_utime);
+        system_ += Seconds(End.ru_stime) - Seconds(Start.ru_stime);
+        faults_ += static_cast<double>(End.ru_minflt - Start.ru_minflt);
+    }
+
+    // The counters, per iteration: the minor page faults and the kernel's share of the processor time.
+    void Report(benchmark::State& State) const
+    {
+        State.counters["faults"] = benchmark::Counter(faults_, benchmark::Counter::kAvgIterations);
+        State.counters["kernel_share"] = user_ + system_ > 0 ? system_ / (user_ + system_) : 0;
+    }
+
+private:
+    static double Seconds(const timeval& Time) { return static_cast<double>(Time.tv_sec) + Time.tv_usec / 1e6; }
+
+    double user_ = 0;
+    double system_ = 0;
+    double faults_ = 0;
+};
+
 // Times clicks of the button, each from the state that Before (untimed)
 // leaves, and checks each click: Painted and both memos repainted, Memo2
 // listing Expected, and the scratch file gone. The first click that fails
-// ends the benchmark with an error.
+// ends the benchmark with an error. Counts the clicks' page faults and the
+// kernel's share of their processor time.
 void TimeCheckedClicks(
     benchmark::State& State, const ClickedWindow& Window, const QString& Expected, std::vector<QWidget*> Painted = {},
     const std::function<void()>& Before = [] {})
@@ -75,19 +117,23 @@ void TimeCheckedClicks(
     Painted.push_back(Viewport(Window.Memo1));
     Painted.push_back(Viewport(Window.Memo2));
     PaintCounter paints(Painted);
+    Usage used;
     for (auto _ : State)
     {
         Before();
         paints.Reset();
+        const rusage start = Usage::Now();
         const Stopwatch clock;
         Click(Window.Button);
         State.SetIterationTime(clock.Seconds());
+        used.Add(start, Usage::Now());
         if (!paints.AllPainted() || std::filesystem::exists("DataXML.xml") || Window.Listed() != Expected)
         {
             State.SkipWithError("a click did not repaint the memos, list the values and remove its file");
             return;
         }
     }
+    used.Report(State);
 }
 
 ClickedWindow WindowOf(const TForm1& Form)
@@ -131,8 +177,11 @@ void BM_ClickFromEdit1(benchmark::State& State)
 BENCHMARK(BM_ClickFromEdit1)
     ->ArgName("bytes")
     ->Arg(0)
+    ->Arg(1 << 10)
     ->Arg(100 << 10)
     ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Arg(100 << 20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -185,24 +234,61 @@ BENCHMARK(BM_ParseAlone)
 
 // --- The floors: the same window and click, directly on Qt and libxml2; the data path alone ---------
 
-// The click's data path with no window, on the values the click has (DataPath.h).
-void BM_DataPathFloor(benchmark::State& State)
+// The click's data path with no window (DataPath.h), in a process of its own
+// (data_path_floor), where glibc's allocator works as it comes, not as this
+// process has set it up for the program: passes one after another on the
+// values the click has, Bytes of words (lacking 0) or Bytes of UTF-8 of "é"
+// (lacking 1) in the first, the start text at 0 bytes; each pass checked.
+// Its page faults and the kernel's share are counted as for the clicks.
+void TimeDataPath(benchmark::State& State, const char* Floor)
 {
-    const std::string value1 = ValueOrStartText(State.range(0), "Edit1").toStdString();
-    const std::string expected = "L1:" + value1 + "\nL2:Edit2\n";
+    const std::int64_t bytes = State.range(1);
+    const std::int64_t passes =
+        std::clamp<std::int64_t>((std::int64_t{64} << 20) / std::max<std::int64_t>(bytes, 1), 3, 2000);
+    const std::vector<std::string> arguments = {DATA_PATH_FLOOR, std::to_string(bytes), std::to_string(passes),
+                                                State.range(0) == 1 ? "lacking" : "words", Floor};
     for (auto _ : State)
     {
-        const Stopwatch clock;
-        const std::string listing = RunDataPath(value1, "Edit2");
-        State.SetIterationTime(clock.Seconds());
-        if (listing != expected)
+        const ChildRun run = RunChild(arguments, EnvironmentWith({}));
+        std::istringstream figures(run.Output);
+        double wall = 0, cpu = 0, system = 0, faults = 0;
+        if (!run.Succeeded || !(figures >> wall >> cpu >> system >> faults))
         {
             State.SkipWithError("the data path did not list the values");
             return;
         }
+        State.SetIterationTime(wall / 1e9);
+        State.counters["faults"] = faults;
+        State.counters["kernel_share"] = cpu > 0 ? system / cpu : 0;
     }
 }
-BENCHMARK(BM_DataPathFloor)->ArgName("bytes")->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DataPathFloor(benchmark::State& State)
+{
+    TimeDataPath(State, "honest");
+}
+BENCHMARK(BM_DataPathFloor)
+    ->ArgNames({"lacking", "bytes"})
+    ->Args({0, 1 << 10})
+    ->Args({0, 1 << 20})
+    ->Args({0, 10 << 20})
+    ->Args({0, 100 << 20})
+    ->Args({1, 1 << 20})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The first floor, which ran all the text through iconv both ways; shown beside only.
+void BM_DataPathThroughIconv(benchmark::State& State)
+{
+    TimeDataPath(State, "iconv");
+}
+BENCHMARK(BM_DataPathThroughIconv)
+    ->ArgNames({"lacking", "bytes"})
+    ->Args({0, 1 << 20})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Lines as a memo shows them: a line longer than 1024 characters in blocks of
 // at most that many, so that Qt does not lay out a whole megabyte to show it.
@@ -367,22 +453,54 @@ BENCHMARK(BM_ClickGrowth)
 
 int main(int argc, char** argv)
 {
+    const auto click = [](const char* Bytes) {
+        return std::string("BM_ClickFromEdit1/bytes:") + Bytes + "/manual_time";
+    };
+    const auto floor = [](const char* Lacking, const char* Bytes) {
+        return std::string("BM_DataPathFloor/lacking:") + Lacking + "/bytes:" + Bytes + "/manual_time";
+    };
+    const std::string lacking = "BM_ClickFromEdit1Lacking/bytes:1048576/manual_time";
     return RunWidgetBenchmarks(
         argc, argv,
         {
             {"BM_Click/manual_time", "BM_ClickFloor/manual_time", 1.3},
-            {"BM_ClickFromEdit1/bytes:0/manual_time", "BM_ClickFromEdit1Floor/bytes:0/manual_time", 1.3},
-            {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1Floor/bytes:1048576/manual_time", 1.3},
-            {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_ClickFromEdit1/bytes:102400/manual_time", 10},
-            {"BM_ClickFromEdit1/bytes:1048576/manual_time", "BM_DataPathFloor/bytes:1048576/manual_time", 3},
-            {"BM_ClickFromEdit1Lacking/bytes:1048576/manual_time", "BM_ClickFromEdit1/bytes:1048576/manual_time", 1.5},
+            {click("0"), "BM_ClickFromEdit1Floor/bytes:0/manual_time", 1.3},
+            {click("1048576"), "BM_ClickFromEdit1Floor/bytes:1048576/manual_time", 1.3},
+            {click("1048576"), click("102400"), 10},
+            // The click at each size against the data path alone at that size.
+            {.Name = click("1024"), .Floor = floor("0", "1024"), .Most = 3, .Gates = false},
+            {click("1048576"), floor("0", "1048576"), 3},
+            {click("10485760"), floor("0", "10485760"), 3},
+            {.Name = click("104857600"), .Floor = floor("0", "104857600"), .Most = 3, .Gates = false},
+            {click("104857600"), click("10485760"), 11},
+            // What the kernel does in them: the page faults per click, against the data path's, and its share.
+            {.Name = click("1048576"), .Floor = floor("0", "1048576"), .Most = 0, .Counter = "faults", .Gates = false},
+            {.Name = click("10485760"),
+             .Floor = floor("0", "10485760"),
+             .Most = 0,
+             .Counter = "faults",
+             .Gates = false},
+            {.Name = click("104857600"),
+             .Floor = floor("0", "104857600"),
+             .Most = 0,
+             .Counter = "faults",
+             .Gates = false},
+            {.Name = click("10485760"), .Most = 0, .Counter = "kernel_share", .Limit = 0.2},
+            {.Name = click("104857600"), .Most = 0, .Counter = "kernel_share", .Limit = 0.2, .Gates = false},
+            {lacking, floor("1", "1048576"), 2},
+            {lacking, click("1048576"), 1.5},
             {.Name = "BM_ParseAlone/lacking:1/bytes:1048576/manual_time",
-             .Floor = "BM_ClickFromEdit1/bytes:1048576/manual_time",
+             .Floor = click("1048576"),
              .Most = 1.5,
              .Gates = false},
             {.Name = "BM_ParseAlone/lacking:0/bytes:1048576/manual_time",
-             .Floor = "BM_ClickFromEdit1/bytes:1048576/manual_time",
+             .Floor = click("1048576"),
              .Most = 1.5,
+             .Gates = false},
+            // The first floor of the data path, which ran all the text through iconv both ways.
+            {.Name = click("1048576"),
+             .Floor = "BM_DataPathThroughIconv/lacking:0/bytes:1048576/manual_time",
+             .Most = 3,
              .Gates = false},
             {"BM_ClickGrowth/shape:0/bytes:1048576/manual_time", "BM_ClickGrowth/shape:0/bytes:102400/manual_time", 12},
             {"BM_ClickGrowth/shape:1/bytes:1048576/manual_time", "BM_ClickGrowth/shape:1/bytes:102400/manual_time", 12},
