@@ -4,8 +4,9 @@
 // start texts stay), the button clicked, both memos painted. It prints, in
 // KiB, what is resident once the window is up (start_kib), the peak through
 // the paste and the click (peak_kib, read before anything checks the
-// result), what is resident once the click has settled (settled_kib), and
-// the bytes the heap holds in use then (live_bytes); then it quits. Exit
+// result), what is resident once the program has been left alone for a
+// second and a half after the click (settled_kib), and the bytes the heap
+// holds in use then (live_bytes); then it quits. Exit
 // status 0 once Memo2 lists Edit1's value.
 //   click_peak BYTES [markup]
 #include "FormReader.h"
@@ -58,7 +59,7 @@ bool PasteAndClick(std::size_t Bytes, bool IsMarkup)
     }
     Click(Form1->BitBtn1->Handle());
     std::printf("peak_kib %ld\n", StatusKiB("VmHWM"));
-    QTest::qWait(500);
+    QTest::qWait(1500);
     const struct mallinfo2 heap = mallinfo2();
     std::printf("settled_kib %ld\nlive_bytes %zu\n", StatusKiB("VmRSS"), heap.uordblks + heap.hblkhd);
     const std::string value = Bytes == 0 ? std::string("Edit1")

@@ -6,11 +6,11 @@
 //   transient UTF-8, Big5 and parsed copies);
 // - the peak through a 100 MiB click, of words and of markup-like text, in
 //   bytes per character above the start;
-// - what stays resident once a 10 MiB click has settled, with glibc's own
-//   trimming of its heap off, in bytes per character above the start,
-//   against the copies that the design keeps: the edit's text and the undo
-//   record of its paste (UTF-16), both memos (UTF-16) and the document that
-//   the XML component holds (UTF-8).
+// - what stays resident once the program has been left alone for a second
+//   after a 10 MiB click, in bytes per character above the start, against
+//   the copies that the design keeps: the edit's text and the undo record of
+//   its paste (UTF-16), both memos (UTF-16) and the document that the XML
+//   component holds (UTF-8).
 #include "ChildProcess.h"
 #include "RatioReporter.h"
 #include "RunDirectory.h"
@@ -100,18 +100,10 @@ BENCHMARK(BM_ClickPeakPerCharacter)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// glibc gives the free top of its heap back by itself, so whether a click's
-// memory stays resident would hang on what happens to lie on top. Told never
-// to, and to keep blocks of up to 32 MiB in the heap, as it does once it has
-// raised its threshold for them, glibc leaves what is given back to the
-// program alone.
-const char* const HeapLeftToTheProgram =
-    "GLIBC_TUNABLES=glibc.malloc.trim_threshold=4294967295:glibc.malloc.mmap_threshold=33554432";
-
 void BM_SettledPerCharacter(benchmark::State& State)
 {
     double start = 0, peak = 0, settled = 0;
-    if (!RunClicks(State, State.range(0), start, peak, settled, {.Settings = {HeapLeftToTheProgram}}))
+    if (!RunClicks(State, State.range(0), start, peak, settled))
         return;
     State.counters["settled_bytes_per_char"] = PerCharacter(settled, start, State.range(0));
     State.counters["kept_bytes_per_char"] = KeptBytesPerCharacter;

@@ -53,10 +53,17 @@ void ShowHandledException(TApplication& App)
     }
 }
 
+// True for an event of the user's: a key, the mouse, an input method, a drop.
+bool IsUserInput(const QEvent& Event)
+{
+    return Event.isInputEvent() || Event.type() == QEvent::InputMethod || Event.type() == QEvent::Drop;
+}
+
 // Qt's application object, with every event's edge: whatever the handling
 // of an event raises, in Qt's own parts too (an edit's paste that runs out of
 // memory, say), is shown, and the event loop goes on instead of ending with
-// the exception.
+// the exception. Input keeps the program from counting as idle, so that what
+// a paste freed goes back once the user has stopped, and never while typing.
 class TToolkit : public QApplication
 {
 public:
@@ -64,13 +71,19 @@ public:
 
     bool notify(QObject* Receiver, QEvent* Event) override
     {
+        const bool input = IsUserInput(*Event);
         try
         {
-            return QApplication::notify(Receiver, Event);
+            const bool handled = QApplication::notify(Receiver, Event);
+            if (input)
+                ReturnFreeMemoryWhenIdle();
+            return handled;
         }
         catch (...)
         {
             ShowHandledException(*Application);
+            if (input)
+                ReturnFreeMemoryWhenIdle();
             return true;
         }
     }
@@ -151,6 +164,7 @@ void TApplication::Initialize()
 {
     if (toolkit != nullptr)
         return;
+    KeepFreedMemoryForReuse();
     toolkitName = Settings.Name;
     // The locale of the environment, as Qt takes it, for the messages given before Qt is up.
     std::setlocale(LC_ALL, "");
@@ -236,5 +250,5 @@ void TApplication::DispatchEvent(const TNotifyEvent& Event, TObject* Sender)
     {
         ShowHandledException(*this);
     }
-    ReturnFreeMemory();
+    ReturnFreeMemoryWhenIdle();
 }

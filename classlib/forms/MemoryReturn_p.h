@@ -1,9 +1,23 @@
-// Internal: memory given back to the system. Not part of the class library's interface.
+// Internal: memory reused while the program works, given back to the system
+// once it is left alone. Not part of the class library's interface.
 #pragma once
 
-// Gives the memory that the heap holds free back to the system when there is
-// much of it, as after a click with long values. glibc keeps what a program
-// frees for its next allocations, and would keep the copies of such a click
-// resident for good; after a click of everyday size it keeps them, so that
-// the next click finds its memory at hand.
+// Has glibc keep what the program frees for its next allocations, blocks of
+// any size among them: they come from the heap and go back to it, instead of
+// being mapped afresh for each and unmapped when freed, and the top of the
+// heap stays. A click with long values that follows another then finds its
+// memory at hand, instead of having the kernel fault it in page by page again.
+// Called once, before Qt starts.
+void KeepFreedMemoryForReuse();
+
+// Gives the memory that the heap holds free back to the system once the
+// program has been left alone for a second: called after each handler and
+// each input event, it starts or pushes back that second. Clicks and
+// keystrokes one after another keep their memory; when the user stops, what
+// a click with long values freed goes back, not between two such clicks.
+void ReturnFreeMemoryWhenIdle();
+
+// Gives the memory that the heap holds free back to the system now, when
+// there is much of it, as after a click with long values; after a click of
+// everyday size there is too little to matter.
 void ReturnFreeMemory();
