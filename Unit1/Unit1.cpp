@@ -64,7 +64,7 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/)
     Memo1->Lines->SetText(std::move(document));
 
     // Save Memo1's text to the scratch file in the encoding that it declares.
-    SaveToFile(ScratchFileName, EncodeXMLText(Memo1->GetText(), "Big5"));
+    SaveToFile(ScratchFileName, EncodeXMLText(Memo1->GetTextInPieces(), "Big5"));
     TScratchFile scratch(ScratchFileName);
 
     // Load the file back and list each child of its root element in Memo2,

@@ -2,15 +2,11 @@
 
 #include "LineEditor.h"
 #include "LineEditorAccessible.h"
-#include "MemoLines.h"
+#include "MemoEditor.h"
 #include "Utf8_p.h"
 
 #include <QCoreApplication>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 
@@ -30,86 +26,12 @@ std::string ToStdString(const QString& Text)
     return ToSystemString(std::u16string_view(QStringView(Text).utf16(), static_cast<std::size_t>(Text.size())));
 }
 
-// How much of a long text goes through a conversion at once.
-constexpr qsizetype Utf8PieceBytes = 65536;
-
-// The length of the next piece of UTF-8 Text, at most Utf8PieceBytes, ending where a character ends.
-std::size_t Utf8PieceLength(std::string_view Text)
+void AppendSystemString(std::string& Out, QStringView Text)
 {
-    std::size_t length = std::min(Text.size(), static_cast<std::size_t>(Utf8PieceBytes));
-    while (length < Text.size() && length > 0 && (static_cast<unsigned char>(Text[length]) & 0xC0) == 0x80)
-        --length;
-    return length > 0 ? length : std::min(Text.size(), static_cast<std::size_t>(Utf8PieceBytes));
+    ::AppendSystemString(Out, std::u16string_view(Text.utf16(), static_cast<std::size_t>(Text.size())));
 }
 
 } // namespace
-
-// The memo's editor: a plain-text editor whose text is held by TMemoLines,
-// which copying, dragging and pasting go through so that the text moves exactly.
-class TMemoEditor : public QPlainTextEdit
-{
-public:
-    TMemoEditor() : lines_(document())
-    {
-        setLineWrapMode(WidgetWidth);
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        setTabChangesFocus(true);
-    }
-
-    TMemoLines& Lines() { return lines_; }
-    const TMemoLines& Lines() const { return lines_; }
-
-protected:
-    // Serves copy, cut, drag and the X primary selection alike.
-    QMimeData* createMimeDataFromSelection() const override
-    {
-        const QTextCursor cursor = textCursor();
-        auto* data = new QMimeData;
-        data->setText(lines_.text(cursor.selectionStart(), cursor.selectionEnd()));
-        return data;
-    }
-
-    void insertFromMimeData(const QMimeData* Source) override
-    {
-        if (!Source->hasText())
-            return QPlainTextEdit::insertFromMimeData(Source);
-        InsertAtCursor(Source->text());
-    }
-
-    void keyPressEvent(QKeyEvent* Event) override
-    {
-        // Qt's own new paragraph would take on the format of the block it splits, a continuation's too.
-        if (!isReadOnly() && Event->matches(QKeySequence::InsertParagraphSeparator))
-        {
-            InsertAtCursor(QStringLiteral("\n"));
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(Event);
-    }
-
-    // What an input method commits goes in as pasted text does; its pre-edit
-    // text stays Qt's to show.
-    void inputMethodEvent(QInputMethodEvent* Event) override
-    {
-        if (isReadOnly() || Event->commitString().isEmpty() || Event->replacementLength() != 0)
-            return QPlainTextEdit::inputMethodEvent(Event);
-        InsertAtCursor(Event->commitString());
-        QInputMethodEvent preedit(Event->preeditString(), Event->attributes());
-        QPlainTextEdit::inputMethodEvent(&preedit);
-        Event->accept();
-    }
-
-private:
-    void InsertAtCursor(const QString& Text)
-    {
-        QTextCursor cursor = textCursor();
-        lines_.insert(cursor, Text);
-        setTextCursor(cursor);
-        ensureCursorVisible();
-    }
-
-    TMemoLines lines_;
-};
 
 // --- TControl ---------------------------------------------------------------
 
@@ -248,7 +170,7 @@ void TStrings::Clear()
 
 int TStrings::Add(const std::string& Line)
 {
-    editor_->Lines().add(ToQString(Line));
+    editor_->lines().add(ToQString(Line));
     return Count() - 1;
 }
 
@@ -261,24 +183,17 @@ void TStrings::SetText(std::string Text) // NOLINT(performance-unnecessary-value
     TMemoLines::requireRoomFor(static_cast<qsizetype>(Text.size()));
     editor_->clear();
     QTextCursor cursor(editor_->document());
-    std::string_view rest(Text);
-    QString piece;
-    editor_->Lines().insert(cursor, static_cast<qsizetype>(Text.size()), [&] {
-        const std::size_t length = Utf8PieceLength(rest);
-        piece = QStringFromUtf8(rest.substr(0, length));
-        rest.remove_prefix(length);
-        return QStringView(piece);
-    });
+    editor_->lines().insertUtf8(cursor, Text);
 }
 
 int TStrings::Count() const
 {
-    return editor_->Lines().count();
+    return editor_->lines().count();
 }
 
 std::string TStrings::Strings(int Index) const
 {
-    return ToStdString(editor_->Lines().line(Index));
+    return ToStdString(editor_->lines().line(Index));
 }
 
 // --- TMemo ------------------------------------------------------------------
@@ -298,18 +213,30 @@ void TMemo::SetName(std::string Name)
 
 std::string TMemo::GetText() const
 {
-    // Converted in pieces, so that the text is never held twice as UTF-16.
+    // Each piece of the document converted straight onto the end of the text.
     std::string text;
-    QString gathered;
-    const auto convert = [&] {
-        text += ToStdString(gathered);
-        gathered.clear();
-    };
-    Editor()->Lines().text([&](QStringView Piece) {
-        gathered += Piece;
-        if (gathered.size() >= Utf8PieceBytes)
-            convert();
-    });
-    convert();
+    text.reserve(static_cast<std::size_t>(Editor()->document()->characterCount()));
+    Editor()->lines().text([&](QStringView Piece) { AppendSystemString(text, Piece); });
     return text;
+}
+
+TTextPieces TMemo::GetTextInPieces() const
+{
+    constexpr std::size_t PieceBytes = 65536;
+    return {static_cast<std::size_t>(Editor()->document()->characterCount()),
+            [this](const std::function<void(std::string_view)>& Piece) {
+                // Gathered a piece at a time, each handed on and gone before the next.
+                std::string gathered;
+                gathered.reserve(PieceBytes + 4 * TMemoLines::ChunkLength);
+                Editor()->lines().text([&](QStringView Shown) {
+                    AppendSystemString(gathered, Shown);
+                    if (gathered.size() >= PieceBytes)
+                    {
+                        Piece(gathered);
+                        gathered.clear();
+                    }
+                });
+                if (!gathered.empty())
+                    Piece(gathered);
+            }};
 }

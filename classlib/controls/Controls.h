@@ -166,6 +166,8 @@ public:
 
     // All lines as one text, with the line break that follows each.
     std::string GetText() const;
+    // The same in pieces, for a reader that takes a long text in one pass.
+    TTextPieces GetTextInPieces() const;
 
     TStrings* const Lines;
 

@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <array>
 
 std::u16string ToWideString(std::string_view Text)
 {
@@ -28,25 +29,25 @@ bool IsUnpairedSurrogate(std::u16string_view Text, std::size_t I)
     return c.isLowSurrogate() && (I == 0 || !QChar(Text[I - 1]).isHighSurrogate());
 }
 
-// Appends the UTF-8 form of Run to Out, straight into its buffer; false when
-// Run holds an unpaired surrogate, which the encoder turns into a question mark.
-// The run goes in pieces, so that only the bytes written are ever touched,
-// not the three per character that the encoder asks room for.
+// Appends the UTF-8 form of Run to Out; false when Run holds an unpaired
+// surrogate, which the encoder turns into a question mark. The run goes
+// through a buffer on the stack a piece at a time, so that only the bytes
+// written are ever touched, not the three per character that the encoder
+// asks room for.
 bool AppendUtf8(std::string& Out, std::u16string_view Run)
 {
-    constexpr std::size_t PieceLength = 16384;
+    constexpr std::size_t PieceLength = 4096;
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    Out.reserve(Out.size() + Run.size() + 3 * std::min(Run.size(), PieceLength));
+    std::array<char, 3 * PieceLength> buffer; // written before it is read
+    Out.reserve(Out.size() + Run.size());
     while (!Run.empty())
     {
         std::size_t length = std::min(Run.size(), PieceLength);
         if (length < Run.size() && QChar::isHighSurrogate(Run[length - 1]))
             --length; // a surrogate pair stays in one piece
-        const QStringView piece(Run.data(), static_cast<qsizetype>(length));
-        const std::size_t start = Out.size();
-        Out.resize(start + static_cast<std::size_t>(encoder.requiredSpace(piece.size())));
-        const char* end = encoder.appendToBuffer(Out.data() + start, piece);
-        Out.resize(static_cast<std::size_t>(end - Out.data()));
+        const char* end =
+            encoder.appendToBuffer(buffer.data(), QStringView(Run.data(), static_cast<qsizetype>(length)));
+        Out.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
         Run.remove_prefix(length);
     }
     return !encoder.hasError();
@@ -77,11 +78,19 @@ std::string KeepingSurrogates(std::u16string_view Text)
 
 std::string ToSystemString(std::u16string_view Text)
 {
-    // One pass through Qt's encoder; only a text with an unpaired surrogate goes the slow way.
     std::string text;
-    if (AppendUtf8(text, Text))
-        return text;
-    return KeepingSurrogates(Text);
+    AppendSystemString(text, Text);
+    return text;
+}
+
+void AppendSystemString(std::string& Out, std::u16string_view Text)
+{
+    // One pass through Qt's encoder; only a text with an unpaired surrogate goes the slow way.
+    const std::size_t start = Out.size();
+    if (AppendUtf8(Out, Text))
+        return;
+    Out.resize(start);
+    Out += KeepingSurrogates(Text);
 }
 
 std::string Format(const QString& Sentence, std::initializer_list<std::string_view> Args)

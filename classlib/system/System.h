@@ -5,7 +5,9 @@
 // platform; wide text is std::u16string (UTF-16).
 #pragma once
 
+#include <cstddef>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -43,6 +45,18 @@ private:
 // a question mark; no valid UTF-8 text holds that form.
 std::u16string ToWideString(std::string_view Text);
 std::string ToSystemString(std::u16string_view Text);
+// The same onto the end of Out.
+void AppendSystemString(std::string& Out, std::u16string_view Text);
+
+// A long 8-bit text handed over in pieces, for a reader that takes it in one
+// pass, so that it is never held whole: ForEach hands each piece in turn to
+// its argument, each ending where a character ends. Length is about the
+// length of the whole, for room taken at once.
+struct TTextPieces
+{
+    std::size_t Length;
+    std::function<void(const std::function<void(std::string_view)>& Piece)> ForEach;
+};
 
 // A message of the class library in the user's language: Sentence, as the
 // catalogue gives it (QCoreApplication::translate, which lupdate finds), with

@@ -1,6 +1,7 @@
 #include "MemoLines.h"
 
 #include "Scan_p.h"
+#include "Utf8_p.h"
 
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -36,8 +37,8 @@ bool IsLineBreak(char16_t c)
     return (c == u'\n') | (c == u'\r') | (c == QChar::ParagraphSeparator);
 }
 
-// The index of the first character of Text from From on for which Is holds,
-// else the length of Text.
+// The index of the first character of text from from on for which is holds,
+// else the length of text.
 template <typename Predicate>
 qsizetype FindFirst(QStringView text, qsizetype from, Predicate is)
 {
@@ -45,14 +46,19 @@ qsizetype FindFirst(QStringView text, qsizetype from, Predicate is)
     return static_cast<qsizetype>(::FindFirst(units, static_cast<std::size_t>(from), is));
 }
 
-TBreak BreakBefore(const QTextBlock& block)
+TBreak BreakOf(const QTextBlockFormat& format)
 {
-    return static_cast<TBreak>(block.blockFormat().intProperty(BreakProperty));
+    return static_cast<TBreak>(format.intProperty(BreakProperty));
 }
 
-QStringView Separator(TBreak lineBreak)
+TBreak BreakBefore(const QTextBlock& block)
 {
-    switch (lineBreak)
+    return BreakOf(block.blockFormat());
+}
+
+QStringView Separator(TBreak brk)
+{
+    switch (brk)
     {
     case TBreak::Continuation: return u"";
     case TBreak::CarriageReturn: return u"\r";
@@ -68,7 +74,16 @@ bool StartsLine(const QTextBlock& block)
     return block == block.document()->firstBlock() || BreakBefore(block) != TBreak::Continuation;
 }
 
-// Where a block that starts at From of Line, a grapheme boundary, ends: at the
+QTextBlockFormat WithBreak(QTextBlockFormat format, TBreak brk)
+{
+    if (brk == TBreak::LineFeed)
+        format.clearProperty(BreakProperty);
+    else
+        format.setProperty(BreakProperty, static_cast<int>(brk));
+    return format;
+}
+
+// Where a block that starts at from of line, a grapheme boundary, ends: at the
 // last boundary within ChunkLength characters, or after a cluster longer than that.
 qsizetype CutAfter(QStringView line, qsizetype from)
 {
@@ -89,27 +104,93 @@ qsizetype CutAfter(QStringView line, qsizetype from)
     return from + rest.toNextBoundary();
 }
 
-// Writes text at a cursor as the document holds it: one block separator per
-// line break and per cut, the reserved characters as marked stand-ins; and
-// keeps the breaks before each new block. The text goes in through a buffer
-// of a bounded length, so that a long text is never held twice.
-class TShownWriter
+// How much of a long text goes in at once.
+constexpr qsizetype PieceLength = 65536;
+
+// The length of the next piece of UTF-8 text, at most PieceLength bytes, ending where a character ends.
+std::size_t Utf8PieceLength(std::string_view text)
+{
+    const auto most = static_cast<std::size_t>(PieceLength);
+    std::size_t length = std::min(text.size(), most);
+    while (length < text.size() && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return length > 0 ? length : std::min(text.size(), most);
+}
+
+// The text of block from from to to, the stand-ins replaced, to piece: the
+// block's own text where it holds none.
+void BlockText(const QTextBlock& block, int from, int to, const std::function<void(QStringView)>& piece)
+{
+    QString text = block.text();
+    if (!QStringView(text).sliced(from, to - from).contains(StandIn))
+        return piece(QStringView(text).sliced(from, to - from));
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+    {
+        const QTextFragment fragment = it.fragment();
+        const QVariant standsFor = fragment.charFormat().property(StandsForProperty);
+        if (!standsFor.isValid())
+            continue;
+        const int start = fragment.position() - block.position();
+        for (int i = start; i < start + fragment.length(); ++i)
+            if (text[i] == StandIn)
+                text[i] = QChar(standsFor.toInt());
+    }
+    piece(QStringView(text).sliced(from, to - from));
+}
+
+} // namespace
+
+// Writes text at a cursor as the document holds it: a block per line and per
+// cut, the reserved characters as marked stand-ins, and each block with the
+// break before it in its format. The text goes in through a buffer of a
+// bounded length, so that a long text is never held twice. Qt gives the
+// blocks that a block separator in inserted text starts the format of the
+// block it is inserted in, so a block with another break than the one before
+// it is inserted with its own format, and those after it with the same break
+// take it on: the breaks cost a step per change of break, not per block.
+class TMemoLines::Writer
 {
 public:
-    explicit TShownWriter(QTextCursor& cursor) : cursor_(cursor), plain_(cursor.charFormat())
+    explicit Writer(QTextCursor& cursor)
+        : cursor_(cursor), plain_(cursor.charFormat()), cutFrom_(cursor.blockFormat()), blockBreak_(BreakOf(cutFrom_))
     {
         // The format Qt would give the text, without the mark of a stand-in next to it.
         plain_.clearProperty(StandsForProperty);
         buffer_.reserve(BufferLength + TMemoLines::ChunkLength + 1);
+        pending_.reserve(PieceLength + 2 * TMemoLines::ChunkLength);
     }
 
-    // Writes Piece, the next part of the text, as far as it is sure how: a
-    // line break or a cut may depend on what follows, which is kept for the
-    // next piece or for Finish.
-    void write(QStringView piece)
+    // Writes text, as far as it is sure how: a line break or a cut may depend
+    // on what follows, which is kept for the next text or for finish. Text
+    // ends where a character ends.
+    void write(QStringView text)
     {
-        pending_ += piece;
-        writePending(false);
+        while (!text.isEmpty())
+        {
+            qsizetype length = std::min(text.size(), PieceLength);
+            if (length < text.size() && text[length - 1].isHighSurrogate())
+                --length; // a surrogate pair stays in one piece
+            pending_ += text.first(length);
+            text = text.sliced(length);
+            writePending(false);
+        }
+    }
+
+    // The same with UTF-8 text, decoded a piece at a time straight after what is pending.
+    void writeUtf8(std::string_view text)
+    {
+        QStringDecoder decoder = Utf8Decoder();
+        while (!text.empty())
+        {
+            const std::size_t length = Utf8PieceLength(text);
+            const QByteArrayView piece(text.data(), static_cast<qsizetype>(length));
+            const qsizetype start = pending_.size();
+            pending_.resize(start + decoder.requiredSpace(piece.size()));
+            const QChar* end = decoder.appendToBuffer(pending_.data() + start, piece);
+            pending_.resize(end - pending_.constData());
+            text.remove_prefix(length);
+            writePending(false);
+        }
     }
 
     // Writes what is left.
@@ -119,8 +200,7 @@ public:
         flush();
     }
 
-    std::vector<TBreak> Breaks;
-    int LineBreaks = 0;
+    int lineBreaks() const { return lineBreaks_; }
 
 private:
     static constexpr qsizetype BufferLength = 65536;
@@ -153,7 +233,7 @@ private:
         pending_.remove(0, start);
     }
 
-    // Writes Line, whole when it is Complete, else up to its last cut that
+    // Writes line, whole when it is complete, else up to its last cut that
     // what follows cannot move; returns the length written. (A piece ends
     // where a character ends, and whether a cluster goes on past a cut
     // depends on the character after the cut only.)
@@ -193,86 +273,64 @@ private:
             flush();
     }
 
-    void addBreak(TBreak lineBreak)
+    // A block separator, which Qt's document turns into a block of the
+    // format that the block before it has, or where the break changes, a
+    // place in the buffer for a block of its own format.
+    void addBreak(TBreak brk)
     {
-        buffer_ += QChar::ParagraphSeparator;
-        Breaks.push_back(lineBreak);
-        LineBreaks += lineBreak == TBreak::Continuation ? 0 : 1;
+        if (brk == blockBreak_)
+            buffer_ += QChar::ParagraphSeparator;
+        else
+            changes_.push_back({buffer_.size(), brk});
+        blockBreak_ = brk;
+        lineBreaks_ += brk == TBreak::Continuation ? 0 : 1;
     }
 
     void flush()
     {
-        if (buffer_.isEmpty())
-            return;
-        cursor_.insertText(buffer_, plain_);
-        buffer_.clear();
+        qsizetype from = 0;
+        for (const TChange& change : changes_)
+        {
+            insertBuffered(from, change.At);
+            cursor_.insertBlock(WithBreak(cutFrom_, change.Break), plain_);
+            from = change.At;
+        }
+        insertBuffered(from, buffer_.size());
+        changes_.clear();
+        buffer_.resize(0); // keeps its room for what comes next
     }
+
+    void insertBuffered(qsizetype from, qsizetype to)
+    {
+        // A view of the buffer: Qt's document copies what it inserts.
+        if (to > from)
+            cursor_.insertText(QString::fromRawData(buffer_.constData() + from, to - from), plain_);
+    }
+
+    // Where in the buffer a block with another break than the one before it starts.
+    struct TChange
+    {
+        qsizetype At;
+        TBreak Break;
+    };
 
     QTextCursor& cursor_;
     QTextCharFormat plain_;
+    const QTextBlockFormat cutFrom_; // the format of the block inserted in, which new blocks take on
+    TBreak blockBreak_;              // the break before the block that the cursor is in once the buffer is in
     QString buffer_;
+    std::vector<TChange> changes_;
     QString pending_; // the text not yet written
+    int lineBreaks_ = 0;
 };
-
-QTextBlockFormat WithBreak(QTextBlockFormat format, TBreak lineBreak)
-{
-    if (lineBreak == TBreak::LineFeed)
-        format.clearProperty(BreakProperty);
-    else
-        format.setProperty(BreakProperty, static_cast<int>(lineBreak));
-    return format;
-}
-
-// Gives the blocks after First the breaks before them, in order. Each new
-// block took the format of the block it was cut from, CutFrom; the format
-// changes once per run of blocks with the same break, not once per block.
-void MarkBreaks(const QTextBlock& first, const std::vector<TBreak>& breaks, const QTextBlockFormat& cutFrom)
-{
-    const auto inherited = static_cast<TBreak>(cutFrom.intProperty(BreakProperty));
-    QTextBlock block = first.next();
-    for (std::size_t i = 0; i < breaks.size();)
-    {
-        QTextCursor run(block);
-        std::size_t end = i + 1;
-        for (; end < breaks.size() && breaks[end] == breaks[i]; ++end)
-            block = block.next();
-        if (breaks[i] != inherited)
-        {
-            run.setPosition(block.position(), QTextCursor::KeepAnchor);
-            run.setBlockFormat(WithBreak(cutFrom, breaks[i]));
-        }
-        block = block.next();
-        i = end;
-    }
-}
-
-// Characters From to To of Block as inserted, the stand-ins replaced.
-QString BlockText(const QTextBlock& block, int from, int to)
-{
-    QString text = block.text().sliced(from, to - from);
-    if (!text.contains(StandIn))
-        return text;
-    for (auto it = block.begin(); !it.atEnd(); ++it)
-    {
-        const QTextFragment fragment = it.fragment();
-        const QVariant standsFor = fragment.charFormat().property(StandsForProperty);
-        if (!standsFor.isValid())
-            continue;
-        const int start = std::max(fragment.position() - block.position(), from);
-        const int end = std::min(fragment.position() - block.position() + fragment.length(), to);
-        for (int i = start; i < end; ++i)
-            if (text[i - from] == StandIn)
-                text[i - from] = QChar(standsFor.toInt());
-    }
-    return text;
-}
-
-} // namespace
 
 TMemoLines::TMemoLines(QTextDocument* document) : document_(document)
 {
-    // Any change but this class's own leaves the count of lines to be found anew.
-    changed_ = QObject::connect(document, &QTextDocument::contentsChange, [this] { lineStarts_ = -1; });
+    // Any change but this class's own leaves the count of lines and the cuts to be found anew.
+    changed_ = QObject::connect(document, &QTextDocument::contentsChange, [this] {
+        lineStarts_ = -1;
+        cutsKnown_ = false;
+    });
 }
 
 TMemoLines::~TMemoLines()
@@ -282,38 +340,37 @@ TMemoLines::~TMemoLines()
 
 void TMemoLines::insert(QTextCursor& cursor, QStringView text)
 {
-    bool given = false;
-    insert(cursor, text.size(), [&] {
-        const QStringView piece = given ? QStringView() : text;
-        given = true;
-        return piece;
-    });
+    insert(cursor, text.size(), [&](Writer& writer) { writer.write(text); });
 }
 
-void TMemoLines::insert(QTextCursor& cursor, qsizetype mostCharacters, const std::function<QStringView()>& next)
+void TMemoLines::insertUtf8(QTextCursor& cursor, std::string_view text)
+{
+    // UTF-16 takes at most as many units as UTF-8 bytes.
+    insert(cursor, static_cast<qsizetype>(text.size()), [&](Writer& writer) { writer.writeUtf8(text); });
+}
+
+void TMemoLines::insert(QTextCursor& cursor, qsizetype mostCharacters, const std::function<void(Writer&)>& write)
 {
     const int knownStarts = cursor.hasSelection() ? -1 : lineStarts_;
     requireRoomFor(mostCharacters);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    const int start = cursor.position();
-    const QTextBlockFormat cutFrom = cursor.blockFormat();
-    TShownWriter shown(cursor);
-    for (QStringView piece = next(); !piece.isEmpty(); piece = next())
-        shown.write(piece);
-    shown.finish();
-    MarkBreaks(document_->findBlock(start), shown.Breaks, cutFrom);
+    Writer writer(cursor);
+    write(writer);
+    writer.finish();
     cursor.endEditBlock();
-    lineStarts_ = knownStarts < 0 ? -1 : knownStarts + shown.LineBreaks;
+    lineStarts_ = knownStarts < 0 ? -1 : knownStarts + writer.lineBreaks();
 }
 
 void TMemoLines::requireRoomFor(qsizetype characters)
 {
     // The document's buffer, which may grow to twice the UTF-16 text it
-    // takes, and its blocks, fragments and undo record.
+    // takes, and its blocks, fragments and undo record. Asked of the
+    // allocator, which takes it from what it holds free before it asks the
+    // system for more, as the document will.
     constexpr qsizetype BytesPerCharacter = 8;
     constexpr qsizetype BytesBeside = 1 << 20;
-    const std::size_t room = static_cast<std::size_t>(characters * BytesPerCharacter + BytesBeside);
+    const auto room = static_cast<std::size_t>(characters * BytesPerCharacter + BytesBeside);
     void* probe = std::malloc(room);
     if (probe == nullptr)
         throw std::bad_alloc();
@@ -360,20 +417,24 @@ QString TMemoLines::line(int index) const
         if (StartsLine(block) && ++line > index)
             break;
         if (line == index)
-            text += BlockText(block, 0, block.length() - 1);
+            BlockText(block, 0, block.length() - 1, [&](QStringView piece) { text += piece; });
     }
     return text;
 }
 
 void TMemoLines::text(int from, int to, const std::function<void(QStringView)>& piece) const
 {
-    for (QTextBlock block = document_->findBlock(from); block.isValid() && block.position() <= to; block = block.next())
+    QTextBlock block = document_->findBlock(from);
+    for (int position = block.isValid() ? block.position() : 0; block.isValid() && position <= to;
+         position += block.length(), block = block.next())
     {
-        if (block.position() > from)
-            piece(Separator(BreakBefore(block)));
-        const int start = std::max(from - block.position(), 0);
-        const int end = std::min(to - block.position(), block.length() - 1);
-        piece(BlockText(block, start, end));
+        if (position > from)
+            if (const QStringView separator = Separator(BreakBefore(block)); !separator.isEmpty())
+                piece(separator);
+        const int start = std::max(from - position, 0);
+        const int end = std::min(to - position, block.length() - 1);
+        if (end > start)
+            BlockText(block, start, end, piece);
     }
 }
 
@@ -392,4 +453,61 @@ QString TMemoLines::text() const
 void TMemoLines::text(const std::function<void(QStringView)>& piece) const
 {
     text(0, document_->characterCount() - 1, piece);
+}
+
+QString TMemoLines::readerText(int from, int to) const
+{
+    QString whole;
+    for (QTextBlock block = document_->findBlock(from); block.isValid() && block.position() <= to; block = block.next())
+    {
+        if (block.position() > from && !isCutAt(block.position()))
+            whole += u'\n';
+        const int start = std::max(from - block.position(), 0);
+        const int end = std::min(to - block.position(), block.length() - 1);
+        if (end > start)
+            BlockText(block, start, end, [&](QStringView piece) { whole += piece; });
+    }
+    return whole;
+}
+
+const std::vector<int>& TMemoLines::cuts() const
+{
+    if (!cutsKnown_)
+    {
+        cuts_.clear();
+        for (QTextBlock block = document_->firstBlock().next(); block.isValid(); block = block.next())
+            if (BreakBefore(block) == TBreak::Continuation)
+                cuts_.push_back(block.position());
+        cutsKnown_ = true;
+    }
+    return cuts_;
+}
+
+bool TMemoLines::isCutAt(int position) const
+{
+    return std::binary_search(cuts().begin(), cuts().end(), position);
+}
+
+int TMemoLines::offsetOf(int position) const
+{
+    const auto before = std::upper_bound(cuts().begin(), cuts().end(), position) - cuts().begin();
+    return position - static_cast<int>(before);
+}
+
+int TMemoLines::positionOf(int offset) const
+{
+    // The k-th cut (from 0), at position p, stands at offset p - (k + 1):
+    // the cuts at or before the offset, counted, lead to the position.
+    const std::vector<int>& all = cuts();
+    int low = 0;
+    int high = static_cast<int>(all.size());
+    while (low < high)
+    {
+        const int middle = (low + high) / 2;
+        if (all[static_cast<std::size_t>(middle)] - (middle + 1) <= offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return offset + low;
 }

@@ -354,6 +354,13 @@ std::string EncodeXMLText(std::string_view Text, const std::string& Encoding)
     return encoder.Take();
 }
 
+std::string EncodeXMLText(const TTextPieces& Text, const std::string& Encoding)
+{
+    TXMLTextEncoder encoder(Encoding, Text.Length);
+    Text.ForEach([&](std::string_view Piece) { encoder.Write(Piece); });
+    return encoder.Take();
+}
+
 // --- Big5 to UTF-8 -------------------------------------------------------------
 
 namespace {

@@ -2,6 +2,8 @@
 // document declares.
 #pragma once
 
+#include "System.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,8 @@ std::string XMLCharacterData(std::string_view Text, const std::string& Field, co
 // Raises an Exception for an encoding without a converter and for text that
 // is not valid UTF-8.
 std::string EncodeXMLText(std::string_view Text, const std::string& Encoding);
+// The same for a text handed over in pieces, converted as they come.
+std::string EncodeXMLText(const TTextPieces& Text, const std::string& Encoding);
 
 // True when Bytes are all ASCII, which reads the same in Big5 as in UTF-8.
 bool IsAscii(std::string_view Bytes);
