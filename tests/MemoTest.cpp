@@ -2,6 +2,7 @@
 // and typing and pasting into them edit the text the user sees.
 #include "Support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -13,6 +14,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -395,6 +397,149 @@ TEST_F(Memo, TextTypedNextToAReservedCharacterIsKeptAsTyped)
     QTest::keyClicks(editor, "b");
     EXPECT_EQ(Form->Memo2->Lines->Strings(0), "a\xEF\xB7\x90"
                                               "b");
+}
+
+// --- What a screen reader reads -----------------------------------------------
+
+QAccessibleTextInterface* ReaderText(QWidget* Widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Widget);
+    return accessible != nullptr ? accessible->textInterface() : nullptr;
+}
+
+// What a screen reader learns of Widget's text: its length, its text and
+// value, and at each of Offsets the characters, words, sentences and
+// paragraphs at, before and after it, and (with Lines) the lines; then the
+// cursor and a selection that the screen reader sets, and the text around
+// them. Line breaks show as "|", so that where the memo's come is plain.
+std::string ReaderView(QWidget* Widget, const std::vector<int>& Offsets, bool Lines)
+{
+    QAccessibleTextInterface* text = ReaderText(Widget);
+    if (text == nullptr)
+        return "no text interface";
+    const auto shown = [](QString Text) { return Text.replace(u'\n', u'|').toStdString(); };
+    const int count = text->characterCount();
+    std::string view = "length " + std::to_string(count) + ": \"" + shown(text->text(0, count)) + "\", value \"" +
+                       shown(QAccessible::queryAccessibleInterface(Widget)->text(QAccessible::Value)) + "\"";
+    using Boundary = QAccessible::TextBoundaryType;
+    using Query = QString (QAccessibleTextInterface::*)(int, Boundary, int*, int*) const;
+    const std::pair<const char*, Query> queries[] = {{"at", &QAccessibleTextInterface::textAtOffset},
+                                                     {"before", &QAccessibleTextInterface::textBeforeOffset},
+                                                     {"after", &QAccessibleTextInterface::textAfterOffset}};
+    std::vector<Boundary> boundaries = {QAccessible::CharBoundary, QAccessible::WordBoundary,
+                                        QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary};
+    if (Lines)
+        boundaries.push_back(QAccessible::LineBoundary);
+    for (const int offset : Offsets)
+        for (const Boundary boundary : boundaries)
+            for (const auto& [name, query] : queries)
+            {
+                int start = 0, end = 0;
+                const QString item = (text->*query)(offset, boundary, &start, &end);
+                view += "\n" + std::string(name) + " " + std::to_string(offset) + " by " + std::to_string(boundary) +
+                        ": " + std::to_string(start) + " to " + std::to_string(end) + " \"" + shown(item) + "\"";
+            }
+    for (const int offset : Offsets)
+    {
+        text->setCursorPosition(offset);
+        text->setSelection(0, std::max(0, offset - 3), offset);
+        int start = 0, end = 0;
+        text->selection(0, &start, &end);
+        view += "\ncursor at " + std::to_string(offset) + ": " + std::to_string(text->cursorPosition()) +
+                ", selected " + std::to_string(start) + " to " + std::to_string(end) + " \"" +
+                shown(text->text(start, end)) + "\"";
+    }
+    return view;
+}
+
+// A plain Qt editor beside Memo, of its size, font and wrapping, holding Text.
+std::unique_ptr<QPlainTextEdit> PlainEditorBeside(TMemo* Memo, const QString& Text)
+{
+    auto* memo = static_cast<QPlainTextEdit*>(Memo->Handle());
+    auto plain = std::make_unique<QPlainTextEdit>(memo->parentWidget());
+    plain->setGeometry(memo->geometry());
+    plain->setFont(memo->font());
+    plain->setLineWrapMode(memo->lineWrapMode());
+    plain->setWordWrapMode(memo->wordWrapMode());
+    plain->setPlainText(Text);
+    plain->show();
+    return plain;
+}
+
+struct ReaderCase : TableCase
+{
+    std::u16string Text;
+    std::vector<int> Offsets;
+    // Whether the lines on screen are the plain editor's too: a cut ends a
+    // line on screen, so where a line is cut they part after its first block.
+    bool SameLines;
+};
+
+class MemoReader : public Form1Test, public testing::WithParamInterface<ReaderCase>
+{
+};
+
+// The memo keeps a long line in blocks; a screen reader gets the text as a
+// QPlainTextEdit holding it whole tells it, offsets and all.
+TEST_P(MemoReader, ReadsWhatAPlainTextEditorReadsOfTheSameText)
+{
+    const QString text = QStringView(GetParam().Text).toString();
+    Form->Memo1->Lines->SetText(text.toStdString());
+    const auto plain = PlainEditorBeside(Form->Memo1, text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReaderView(Form->Memo1->Handle(), GetParam().Offsets, GetParam().SameLines),
+              ReaderView(plain.get(), GetParam().Offsets, GetParam().SameLines));
+}
+
+// Text of Length characters, words of five letters and a blank.
+std::u16string Words(std::size_t Length)
+{
+    std::u16string text;
+    while (text.size() < Length)
+        text += text.size() % 6 == 5 ? u' ' : static_cast<char16_t>(u'a' + text.size() % 26);
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoReader,
+    testing::Values(
+        ReaderCase{"ShortLines", u"One two. Three four.\nFive\n\nsix seven", {0, 3, 9, 20, 21, 26, 30, 36}, true},
+        ReaderCase{"LineBreaksOfEveryKind", u"a b\r\nc d\re\u2029f\u2028g\u00A0h", {0, 2, 3, 4, 7, 8, 9, 11, 13}, true},
+        ReaderCase{"LongLine",
+                   Words(3000) + u"\nend.",
+                   {0, 500, 1020, 1023, 1024, 1025, 2047, 2048, 2999, 3000, 3004, 3005},
+                   false},
+        ReaderCase{"WordAcrossACut", Words(1021) + u"abcdefgh ij", {1018, 1021, 1023, 1024, 1026, 1030}, false},
+        ReaderCase{"LongLineOfWideCharacters",
+                   std::u16string(2500, u'\u4E2D') + u"\n\u6587",
+                   {0, 1024, 2047, 2048, 2500, 2501},
+                   false}),
+    CaseName());
+
+// Where the memo cuts a long line, its line on screen ends, as at a wrap: the
+// line before the cut ends there and the next one starts there, with nothing
+// between them, and no line holds a line break that the text does not.
+TEST_F(Memo, AScreenReadersLinesEndAtACutAsAtAWrap)
+{
+    const QString text = QStringView(Words(3000)).toString();
+    Form->Memo1->Lines->SetText(text.toStdString());
+    QCoreApplication::processEvents();
+    const QAccessibleTextInterface* reader = ReaderText(Form->Memo1->Handle());
+    ASSERT_NE(reader, nullptr);
+    int start = 0, end = 0;
+    const QString before = reader->textAtOffset(1023, QAccessible::LineBoundary, &start, &end);
+    EXPECT_EQ(end, 1024);
+    EXPECT_EQ(before, text.mid(start, end - start));
+    const QString after = reader->textAfterOffset(1023, QAccessible::LineBoundary, &start, &end);
+    EXPECT_EQ(start, 1024);
+    EXPECT_EQ(after, text.mid(start, end - start));
+    // Anywhere in the text, the line at an offset holds it and is the text between its ends.
+    for (int offset = 0; offset <= reader->characterCount(); offset += 97)
+    {
+        const QString line = reader->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+        EXPECT_TRUE(start <= offset && offset <= end) << offset << " is on the line from " << start << " to " << end;
+        EXPECT_TRUE(line == text.mid(start, end - start)) << "the line at " << offset;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "MemoEditor.h"
 
+#include "MemoEditorAccessible.h"
+
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -7,6 +9,7 @@
 
 TMemoEditor::TMemoEditor(QWidget* parent) : QPlainTextEdit(parent), lines_(document())
 {
+    InstallMemoEditorAccessibility();
     setLineWrapMode(WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(true);
