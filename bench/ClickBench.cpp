@@ -2,6 +2,7 @@
 // directly with Qt and libxml2, and its growth with the values' length.
 #include "ChildProcess.h"
 #include "DataPath.h"
+#include "Files.h"
 #include "FormReader.h"
 #include "LineEditor.h"
 #include "Unit1.h"
@@ -25,11 +26,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iconv.h>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -446,6 +450,123 @@ void BM_ClickGrowth(benchmark::State& State)
 BENCHMARK(BM_ClickGrowth)
     ->ArgNames({"shape", "bytes"})
     ->ArgsProduct({{0, 1}, {1 << 10, 10 << 10, 100 << 10, 1 << 20}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// --- Where the time goes ------------------------------------------------------
+
+// The wall time of the steps of a stretch of work, added up over its
+// iterations, reported per iteration in milliseconds as counters.
+class StepClock
+{
+public:
+    void Start() { last_ = std::chrono::steady_clock::now(); }
+    void End(const std::string& Step)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        seconds_[Step] += std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+    }
+    void Report(benchmark::State& State) const
+    {
+        for (const auto& [step, seconds] : seconds_)
+            State.counters[step] = benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_;
+    std::map<std::string, double> seconds_;
+};
+
+// The click's steps one by one, as its handler takes them on the form's
+// components, from the focus in Edit1 with Bytes of words in it, each timed:
+// the sum is what the handler does; the events around it and the paint
+// follow. Shown beside the click, for where its time goes.
+void BM_ClickSteps(benchmark::State& State)
+{
+    const auto form = ShownForm1();
+    const QString value = ValueOrStartText(State.range(0), "Edit1");
+    PasteInto(form->Edit1->Handle(), value);
+    Click(form->BitBtn1->Handle());
+    const QString expected = Listing(value, "Edit2");
+    StepClock steps;
+    for (auto _ : State)
+    {
+        Click(form->Edit1->Handle());
+        const Stopwatch clock;
+        steps.Start();
+        std::string document = R"(<?xml version="1.0" encoding="Big5"?>)"
+                               "\n<Data>\n";
+        document += "<L1>" + XMLCharacterData(form->Edit1->GetText(), "Edit1", "Label1") + "</L1>\n";
+        document += "<L2>" + XMLCharacterData(form->Edit2->GetText(), "Edit2", "Label2") + "</L2>\n";
+        document += "</Data>\n";
+        steps.End("1_compose");
+        form->Memo1->Lines->SetText(std::move(document));
+        steps.End("2_memo1_fill");
+        std::string encoded = EncodeXMLText(form->Memo1->GetTextInPieces(), "Big5");
+        steps.End("3_memo1_read_encode");
+        SaveToFile("DataXML.xml", std::move(encoded));
+        steps.End("4_save");
+        form->XMLDocument1->SetFileName(u"DataXML.xml");
+        if (!form->XMLDocument1->GetActive())
+            form->XMLDocument1->SetActive(true);
+        const std::shared_ptr<IXMLNode> root = form->XMLDocument1->GetDocumentElement();
+        steps.End("5_load_parse");
+        std::string listing;
+        const std::shared_ptr<IXMLNodeList> children = root->GetChildNodes();
+        for (std::int32_t i = 0; i < children->GetCount(); ++i)
+        {
+            const std::string text = ToSystemString(children->Get(i)->GetText());
+            listing += ToSystemString(children->Get(i)->GetNodeName()) + ":";
+            listing += text;
+            listing += '\n';
+        }
+        steps.End("6_listing");
+        form->Memo2->Lines->SetText(std::move(listing));
+        steps.End("7_memo2_fill");
+        DeleteSavedFile("DataXML.xml");
+        steps.End("8_delete");
+        ProcessEventsAndPaint();
+        steps.End("9_paint");
+        State.SetIterationTime(clock.Seconds());
+        if (QString::fromStdString(form->Memo2->GetText()) != expected)
+        {
+            State.SkipWithError("the steps did not list the values");
+            return;
+        }
+    }
+    steps.Report(State);
+}
+BENCHMARK(BM_ClickSteps)->ArgName("bytes")->Arg(1 << 20)->Arg(10 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The data path's steps, timed in its own process (data_path_floor steps).
+void BM_DataPathSteps(benchmark::State& State)
+{
+    const std::int64_t bytes = State.range(0);
+    const std::int64_t passes = std::clamp<std::int64_t>((std::int64_t{64} << 20) / bytes, 3, 2000);
+    const std::vector<std::string> arguments = {DATA_PATH_FLOOR, std::to_string(bytes), std::to_string(passes), "words",
+                                                "steps"};
+    for (auto _ : State)
+    {
+        const ChildRun run = RunChild(arguments, EnvironmentWith({}));
+        std::istringstream figures(run.Output);
+        double wall = 0, cpu = 0, system = 0, faults = 0;
+        if (!run.Succeeded || !(figures >> wall >> cpu >> system >> faults))
+        {
+            State.SkipWithError("the data path did not list the values");
+            return;
+        }
+        State.SetIterationTime(wall / 1e9);
+        int index = 1;
+        for (std::string name, nanoseconds; figures >> name >> nanoseconds; ++index)
+            State.counters[std::to_string(index) + "_" + name] = std::strtod(nanoseconds.c_str(), nullptr) / 1e6;
+    }
+}
+BENCHMARK(BM_DataPathSteps)
+    ->ArgName("bytes")
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -25,6 +25,7 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <iconv.h>
@@ -288,6 +289,29 @@ inline std::string Listing(xmlDoc* Document)
 
 } // namespace DataPath
 
+// The wall time of each step of the data path, added up over the passes.
+class DataPathSteps
+{
+public:
+    static constexpr std::array<const char*, 7> Names = {"compose", "encode", "write",      "read",
+                                                         "parse",   "list",   "free_delete"};
+
+    // Starts the first step.
+    void Start() { last_ = std::chrono::steady_clock::now(); }
+    // Ends step Step, which the next one follows.
+    void End(std::size_t Step)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        Seconds[Step] += std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+    }
+
+    std::array<double, Names.size()> Seconds{};
+
+private:
+    std::chrono::steady_clock::time_point last_;
+};
+
 // The record document of the two values; an empty text for a value that XML cannot hold.
 inline std::string RecordDocument(const std::string& Value1, const std::string& Value2)
 {
@@ -304,18 +328,28 @@ inline std::string RecordDocument(const std::string& Value1, const std::string& 
 }
 
 // The listing of the two values after the round trip, one "name:text" line
-// per child of the root; an empty text when a step failed.
-inline std::string RunDataPath(const std::string& Value1, const std::string& Value2)
+// per child of the root; an empty text when a step failed. With Steps, the
+// time of each step is added to it.
+inline std::string RunDataPath(const std::string& Value1, const std::string& Value2, DataPathSteps* Steps = nullptr)
 {
     using namespace DataPath;
+    const auto step = [Steps](std::size_t Step) {
+        if (Steps != nullptr)
+            Steps->End(Step);
+    };
+    if (Steps != nullptr)
+        Steps->Start();
     {
         std::string document = RecordDocument(Value1, Value2);
+        step(0);
         std::string big5;
         const bool encoded = !document.empty() && Big5Writer().Write(document, big5);
         std::string().swap(document);
+        step(1);
         if (!encoded || !WriteFile("DataXML.xml", big5))
             return {};
     }
+    step(2);
     std::optional<std::string> bytes = ReadFile("DataXML.xml");
     if (!bytes)
         return {};
@@ -325,13 +359,17 @@ inline std::string RunDataPath(const std::string& Value1, const std::string& Val
         if (!bytes)
             return {};
     }
+    step(3);
     xmlDoc* doc = xmlReadMemory(bytes->data(), static_cast<int>(bytes->size()), "DataXML.xml", nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                                     XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
     std::string().swap(*bytes);
+    step(4);
     const std::string listing = doc != nullptr && xmlDocGetRootElement(doc) != nullptr ? Listing(doc) : "";
+    step(5);
     xmlFreeDoc(doc);
     ::unlink("DataXML.xml");
+    step(6);
     return listing;
 }
 

@@ -6,8 +6,10 @@
 // Prints, per pass, the wall time, the processor time (CLOCK_PROCESS_CPUTIME_ID)
 // and the kernel's part of it in nanoseconds, and the minor page faults:
 //   WALL_NS CPU_NS SYSTEM_NS FAULTS
+// With "steps", a second line has the wall time of each step of a pass in
+// nanoseconds, as "name nanoseconds" pairs, the passes timed step by step.
 // Exit status 0 when every pass listed the values.
-//   data_path_floor BYTES PASSES [words|lacking] [iconv]
+//   data_path_floor BYTES PASSES [words|lacking] [honest|iconv|steps]
 #include "DataPath.h"
 #include "RunDirectory.h"
 
@@ -50,7 +52,13 @@ int main(int argc, char** argv)
     const std::size_t bytes = std::strtoull(argv[1], nullptr, 10);
     const long passes = std::max(std::strtol(argv[2], nullptr, 10), 1L);
     const bool lacking = argc > 3 && std::string(argv[3]) == "lacking";
-    const auto path = argc > 4 && std::string(argv[4]) == "iconv" ? RunDataPathThroughIconv : RunDataPath;
+    const std::string floor = argc > 4 ? argv[4] : "honest";
+    DataPathSteps steps;
+    const auto path = [&](const std::string& Value1, const std::string& Value2) {
+        if (floor == "iconv")
+            return RunDataPathThroughIconv(Value1, Value2);
+        return RunDataPath(Value1, Value2, floor == "steps" ? &steps : nullptr);
+    };
     std::string value1;
     if (lacking)
         for (std::size_t i = 0; i < bytes / 2; ++i)
@@ -60,6 +68,7 @@ int main(int argc, char** argv)
     const std::string expected = "L1:" + value1 + "\nL2:Edit2\n";
     const RunDirectory directory;
     bool listed = path(value1, "Edit2") == expected;
+    steps = {};
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     const long long cpuStart = CpuNanoseconds();
@@ -74,5 +83,11 @@ int main(int argc, char** argv)
     std::printf("%lld %lld %lld %ld\n", static_cast<long long>(wall.count()) / passes, cpu / passes,
                 (Nanoseconds(after.ru_stime) - Nanoseconds(before.ru_stime)) / passes,
                 (after.ru_minflt - before.ru_minflt) / passes);
+    if (floor == "steps")
+    {
+        for (std::size_t i = 0; i < DataPathSteps::Names.size(); ++i)
+            std::printf("%s%s %.0f", i == 0 ? "" : " ", DataPathSteps::Names[i], steps.Seconds[i] * 1e9 / passes);
+        std::printf("\n");
+    }
     return listed ? 0 : 1;
 }

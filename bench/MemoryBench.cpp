@@ -44,7 +44,7 @@ double Figure(const std::string& Output, const std::string& Name)
 struct ClickRun
 {
     bool Markup = false;
-    std::vector<std::string> Settings;
+    std::vector<std::string> Settings = {};
 };
 
 // Runs click_peak with Bytes in Edit1 once per iteration; the largest figures of the runs.
