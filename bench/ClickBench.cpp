@@ -578,7 +578,7 @@ int main(int argc, char** argv)
         return std::string("BM_ClickFromEdit1/bytes:") + Bytes + "/manual_time";
     };
     const auto floor = [](const char* Lacking, const char* Bytes) {
-        return std::string("BM_DataPathFloor/lacking:") + Lacking + "/bytes:" + Bytes + "/manual_time";
+        return std::string("BM_DataPathFloor/lacking:") + Lacking + "/bytes:" + Bytes + "/iterations:1/manual_time";
     };
     const std::string lacking = "BM_ClickFromEdit1Lacking/bytes:1048576/manual_time";
     return RunWidgetBenchmarks(
@@ -620,7 +620,7 @@ int main(int argc, char** argv)
              .Gates = false},
             // The first floor of the data path, which ran all the text through iconv both ways.
             {.Name = click("1048576"),
-             .Floor = "BM_DataPathThroughIconv/lacking:0/bytes:1048576/manual_time",
+             .Floor = "BM_DataPathThroughIconv/lacking:0/bytes:1048576/iterations:1/manual_time",
              .Most = 3,
              .Gates = false},
             {"BM_ClickGrowth/shape:0/bytes:1048576/manual_time", "BM_ClickGrowth/shape:0/bytes:102400/manual_time", 12},
