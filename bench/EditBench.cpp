@@ -237,10 +237,13 @@ double ProcessCpuSeconds()
 
 // Runs the event loop for a second at a time with the focus in Edit, and
 // reports the process's CPU time in that second. The cursor must have
-// blinked, or nothing was measured.
+// blinked, or nothing was measured. The seconds are counted once the program
+// has come to rest after the paste: a second and a half later, when it has
+// given back the memory it holds free, which it does once per pause.
 void TimeIdleSeconds(benchmark::State& State, QWidget* Edit, const QString& Text)
 {
     PasteInto(Edit, Text);
+    QTest::qWait(1500);
     PaintCounter paints({Edit});
     double cpu = 0;
     for (auto _ : State)

@@ -73,14 +73,14 @@ process_stat() { awk '{ print $10, $14, $15 }' "/proc/$APP/stat"; }
 # Pastes $1 into Edit1 and prints the mean CPU time of CLICKS clicks, each
 # with the focus back in Edit1 first, in nanoseconds. With "pause" the program
 # rests before each click, long enough to give its free memory back; else the
-# clicks follow each other, after two that let the heap settle, and the
+# clicks follow each other, after four that let the heap settle, and the
 # kernel's share of the run and its minor page faults per click follow on the
 # same line.
 clicks_ns() {
     paste_into "$EDIT1" "$1"
     local total=0 start stat_before stat_after
     if [ "$2" != pause ]; then
-        for _ in 1 2; do
+        for _ in 1 2 3 4; do
             click "$BUTTON"
             wait_until_done
         done
