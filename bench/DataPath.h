@@ -128,11 +128,30 @@ inline std::pair<char32_t, std::size_t> Utf8Character(std::string_view Text)
             4};
 }
 
+// Writes the hexadecimal character reference to CodePoint at Out; returns its length (at most 10).
+inline std::size_t WriteReference(char32_t CodePoint, char* Out)
+{
+    std::array<char, 8> digits{};
+    std::size_t count = 0;
+    do
+    {
+        digits[count++] = "0123456789ABCDEF"[CodePoint & 0xF];
+        CodePoint >>= 4;
+    } while (CodePoint != 0);
+    std::size_t length = 0;
+    Out[length++] = '&';
+    Out[length++] = '#';
+    Out[length++] = 'x';
+    while (count > 0)
+        Out[length++] = digits[--count];
+    Out[length++] = ';';
+    return length;
+}
+
 inline void AppendReference(std::string& Out, char32_t CodePoint)
 {
     std::array<char, 16> reference{};
-    const int length = std::snprintf(reference.data(), reference.size(), "&#x%X;", static_cast<unsigned>(CodePoint));
-    Out.append(reference.data(), static_cast<std::size_t>(length));
+    Out.append(reference.data(), WriteReference(CodePoint, reference.data()));
 }
 
 // UTF-8 text in Big5, a character that Big5 lacks as a character reference.
@@ -156,11 +175,9 @@ public:
                 Text.remove_prefix(ascii);
                 continue;
             }
-            if (Lacks(Utf8Character(Text.substr(ascii)).first) && ascii == 0)
+            if (ascii == 0 && Lacks(Utf8Character(Text).first))
             {
-                const auto [codePoint, length] = Utf8Character(Text);
-                AppendReference(Out, codePoint);
-                Text.remove_prefix(length);
+                Text.remove_prefix(WriteReferences(Text, Out));
                 continue;
             }
             const std::optional<std::size_t> converted = Convert(Text.substr(0, ConvertibleLength(Text)), Out);
@@ -173,6 +190,30 @@ public:
 
 private:
     bool Lacks(char32_t CodePoint) const { return lacking_ && (*lacking_)[CodePoint]; }
+
+    // The characters known to be lacking at the start of Text as references,
+    // gathered on the stack; returns their length.
+    std::size_t WriteReferences(std::string_view Text, std::string& Out) const
+    {
+        std::array<char, 1024> gathered{};
+        std::size_t used = 0;
+        std::size_t at = 0;
+        while (at < Text.size() && IsNotAscii(static_cast<unsigned char>(Text[at])))
+        {
+            const auto [codePoint, length] = Utf8Character(Text.substr(at));
+            if (!Lacks(codePoint))
+                break;
+            if (used > gathered.size() - 16)
+            {
+                Out.append(gathered.data(), used);
+                used = 0;
+            }
+            used += WriteReference(codePoint, gathered.data() + used);
+            at += length;
+        }
+        Out.append(gathered.data(), used);
+        return at;
+    }
 
     // About 512 bytes at most, ending before a run of 16 ASCII characters and
     // before a character known to be lacking.
