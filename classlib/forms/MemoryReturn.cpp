@@ -51,8 +51,9 @@ void KeepFreedMemoryForReuse()
     // glibc would map each block above a threshold of 128 KiB (raised, as
     // blocks are freed, up to 32 MiB) afresh, and give the top of the heap
     // back as soon as 128 KiB of it (up to 64 MiB) are free. glibc takes
-    // thresholds this high only when they are set.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    // thresholds this high only when they are set. At a threshold of 1 GiB a
+    // 100 MiB click peaked at 15 bytes a character, at 64 MiB at 10.7.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
 }
 
