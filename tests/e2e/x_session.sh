@@ -134,10 +134,8 @@ window_managed() {
 
 # Closes window $1 as its close button in the title bar does: once the window
 # manager manages it, the window gets the WM_DELETE_WINDOW message that the
-# window manager sends then (ICCCM's WM_PROTOCOLS). Asked through openbox
-# instead, with Alt+F4 or _NET_CLOSE_WINDOW, the request was sometimes lost on
-# a loaded machine: openbox logged no request, and the program, idle with its
-# window mapped, closed at once on this message.
+# window manager sends then (ICCCM's WM_PROTOCOLS). A key such as Alt+F4 would
+# go wherever the X input focus is at that moment, not always to this window.
 close_window() {
     wait_for window_managed "$1"
     "$PYTHON" -c '
