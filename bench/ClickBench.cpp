@@ -238,6 +238,25 @@ BENCHMARK(BM_ParseAlone)
 
 // --- The floors: the same window and click, directly on Qt and libxml2; the data path alone ---------
 
+// Runs data_path_floor with Arguments for one iteration: its time, page
+// faults and kernel's share go to State, and Output holds what it wrote after
+// them. False, with State told why, when it did not list the values.
+bool TimeDataPathProcess(benchmark::State& State, const std::vector<std::string>& Arguments, std::istringstream& Output)
+{
+    const ChildRun run = RunChild(Arguments, EnvironmentWith({}));
+    Output.str(run.Output);
+    double wall = 0, cpu = 0, system = 0, faults = 0;
+    if (!run.Succeeded || !(Output >> wall >> cpu >> system >> faults))
+    {
+        State.SkipWithError("the data path did not list the values");
+        return false;
+    }
+    State.SetIterationTime(wall / 1e9);
+    State.counters["faults"] = faults;
+    State.counters["kernel_share"] = cpu > 0 ? system / cpu : 0;
+    return true;
+}
+
 // The click's data path with no window (DataPath.h), in a process of its own
 // (data_path_floor), where glibc's allocator works as it comes, not as this
 // process has set it up for the program: passes one after another on the
@@ -253,17 +272,9 @@ void TimeDataPath(benchmark::State& State, const char* Floor)
                                                 State.range(0) == 1 ? "lacking" : "words", Floor};
     for (auto _ : State)
     {
-        const ChildRun run = RunChild(arguments, EnvironmentWith({}));
-        std::istringstream figures(run.Output);
-        double wall = 0, cpu = 0, system = 0, faults = 0;
-        if (!run.Succeeded || !(figures >> wall >> cpu >> system >> faults))
-        {
-            State.SkipWithError("the data path did not list the values");
+        std::istringstream rest;
+        if (!TimeDataPathProcess(State, arguments, rest))
             return;
-        }
-        State.SetIterationTime(wall / 1e9);
-        State.counters["faults"] = faults;
-        State.counters["kernel_share"] = cpu > 0 ? system / cpu : 0;
     }
 }
 
@@ -548,15 +559,9 @@ void BM_DataPathSteps(benchmark::State& State)
                                                 "steps"};
     for (auto _ : State)
     {
-        const ChildRun run = RunChild(arguments, EnvironmentWith({}));
-        std::istringstream figures(run.Output);
-        double wall = 0, cpu = 0, system = 0, faults = 0;
-        if (!run.Succeeded || !(figures >> wall >> cpu >> system >> faults))
-        {
-            State.SkipWithError("the data path did not list the values");
+        std::istringstream figures;
+        if (!TimeDataPathProcess(State, arguments, figures))
             return;
-        }
-        State.SetIterationTime(wall / 1e9);
         int index = 1;
         for (std::string name, nanoseconds; figures >> name >> nanoseconds; ++index)
             State.counters[std::to_string(index) + "_" + name] = std::strtod(nanoseconds.c_str(), nullptr) / 1e6;

@@ -38,34 +38,27 @@ start_x_session 1024x768
 cpu_ns() {
     cat /proc/"$APP"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f\n", sum }'
 }
+# Waits until the program has used less than $1 ns of CPU in $2 seconds, for
+# at most a minute; fails with "the program $3" otherwise.
+wait_for_cpu_below() {
+    local before after
+    after="$(cpu_ns)"
+    for _ in $(seq "$(awk -v period="$2" 'BEGIN { print int(60 / period) }')"); do
+        before="$after"
+        sleep "$2"
+        after="$(cpu_ns)"
+        [ $((after - before)) -lt "$1" ] && return 0
+    done
+    fail "the program $3"
+}
 # Waits until the program has used less than 2 ms of CPU in a second (a
 # blinking cursor costs about 1): its work is done, and it has been idle long
 # enough to give its free memory back.
-wait_until_quiet() {
-    local before after
-    after="$(cpu_ns)"
-    for _ in $(seq 60); do
-        before="$after"
-        sleep 1
-        after="$(cpu_ns)"
-        [ $((after - before)) -lt 2000000 ] && return 0
-    done
-    fail "the program never came to rest"
-}
+wait_until_quiet() { wait_for_cpu_below 2000000 1 "never came to rest"; }
 # Waits until the program has used less than half a millisecond of CPU in a
 # tenth of a second: its work is done, well within the second after which it
 # would give its free memory back.
-wait_until_done() {
-    local before after
-    after="$(cpu_ns)"
-    for _ in $(seq 600); do
-        before="$after"
-        sleep 0.1
-        after="$(cpu_ns)"
-        [ $((after - before)) -lt 500000 ] && return 0
-    done
-    fail "the program never finished its work"
-}
+wait_until_done() { wait_for_cpu_below 500000 0.1 "never finished its work"; }
 resident_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$APP/status"; }
 # The program's minor page faults, and its user and system time in clock ticks, so far.
 process_stat() { awk '{ print $10, $14, $15 }' "/proc/$APP/stat"; }
