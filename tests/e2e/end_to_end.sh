@@ -33,6 +33,7 @@ PLUGINS="$(grep -o '/imageformats/.*' "/proc/$APP/maps" | sort -u | tr '\n' ' ' 
 
 close_and_check_status() {
     close_window "$WINDOW"
+    wait_until_ended "$APP" || fail "the program did not end when closed"
     set +e
     wait "$APP"
     local status=$?

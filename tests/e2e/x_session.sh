@@ -146,7 +146,10 @@ window = screen.create_resource_object("window", int(sys.argv[1]))
 protocols, delete = screen.intern_atom("WM_PROTOCOLS"), screen.intern_atom("WM_DELETE_WINDOW")
 event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
 window.send_event(event, event_mask=X.NoEventMask)
-screen.flush()
+# A round trip, not a flush: when a client ends straight after writing, the X
+# server may find its socket closed before reading the request, and drops it
+# (XCloseDisplay of Xlib syncs first for this reason).
+screen.sync()
 ' "$1"
 }
 
