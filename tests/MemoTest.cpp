@@ -13,7 +13,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -540,6 +544,41 @@ TEST_F(Memo, AScreenReadersLinesEndAtACutAsAtAWrap)
         EXPECT_TRUE(start <= offset && offset <= end) << offset << " is on the line from " << start << " to " << end;
         EXPECT_TRUE(line == text.mid(start, end - start)) << "the line at " << offset;
     }
+}
+
+// A screen reader's new text that the memory left cannot hold is refused,
+// and the memo keeps what it held, as after a click that runs out of memory.
+TEST_F(Memo, AScreenReadersTextTooLongForTheMemoryLeftLeavesItAsItWas)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not go with a limit on the address space";
+#endif
+    Form->Memo1->Lines->SetText("kept");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Form->Memo1->Handle());
+    ASSERT_NE(accessible, nullptr);
+    // 16 M characters, for which the memo asks room of 128 MiB; the address
+    // space is limited to 64 MiB more than is in use.
+    const QString text(16 << 20, u'x');
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit unlimited{};
+    getrlimit(RLIMIT_AS, &unlimited);
+    rlimit limit = unlimited;
+    limit.rlim_cur = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    bool refused = false;
+    try
+    {
+        accessible->setText(QAccessible::Value, text);
+    }
+    catch (const std::bad_alloc&)
+    {
+        refused = true;
+    }
+    setrlimit(RLIMIT_AS, &unlimited);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Form->Memo1->Lines->Count(), 1);
+    EXPECT_EQ(Form->Memo1->Lines->Strings(0), "kept");
 }
 
 } // namespace

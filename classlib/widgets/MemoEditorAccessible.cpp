@@ -65,6 +65,9 @@ public:
         if (editor()->isReadOnly())
             return;
         // A new text, as QPlainTextEdit::setPlainText sets it: no undo to before it.
+        // The room is asked for first, so that a text too long for the memory
+        // left leaves the memo as it was.
+        TMemoLines::requireRoomFor(text.size());
         editor()->clear();
         QTextCursor cursor(document());
         editor()->lines().insert(cursor, text);
