@@ -19,6 +19,16 @@ constexpr std::chrono::milliseconds IdleTime(1000);
 // The last handler or input event, which the idle second counts from.
 TClock::time_point lastActivity;
 
+// Gives the memory that the heap holds free back to the system now, when
+// there is much of it, as after a click with long values; after a click of
+// everyday size there is too little to matter.
+void ReturnFreeMemory()
+{
+    constexpr std::size_t MuchFreeMemory = std::size_t{16} << 20;
+    if (mallinfo2().fordblks >= MuchFreeMemory)
+        malloc_trim(0);
+}
+
 // Fires once the program has been idle for IdleTime, or sooner when activity
 // since it was started pushed that time back, and then starts itself again
 // for what is left. One timer event per pause, none while the program rests:
@@ -63,11 +73,4 @@ void ReturnFreeMemoryWhenIdle()
     QTimer* timer = IdleTimer();
     if (timer != nullptr && !timer->isActive())
         timer->start(IdleTime);
-}
-
-void ReturnFreeMemory()
-{
-    constexpr std::size_t MuchFreeMemory = std::size_t{16} << 20;
-    if (mallinfo2().fordblks >= MuchFreeMemory)
-        malloc_trim(0);
 }

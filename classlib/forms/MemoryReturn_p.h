@@ -20,8 +20,3 @@ void KeepFreedMemoryForReuse();
 // keystrokes one after another keep their memory; when the user stops, what
 // a click with long values freed goes back, not between two such clicks.
 void ReturnFreeMemoryWhenIdle();
-
-// Gives the memory that the heap holds free back to the system now, when
-// there is much of it, as after a click with long values; after a click of
-// everyday size there is too little to matter.
-void ReturnFreeMemory();
