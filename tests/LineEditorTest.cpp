@@ -1134,4 +1134,44 @@ INSTANTIATE_TEST_SUITE_P(Accessibility, ScreenReaderEdits,
                                          ScreenReaderEdit{"Replace", -20, 20, "replaced"}),
                          CaseName());
 
+// The text model finds the nearest character of a strong direction whole,
+// where it lies outside the basic plane, and passes over such a neutral one
+// (an emoji) whole: a run of laid-out text starts at no half of a character.
+struct NearestStrongCase : TableCase
+{
+    QString Text;
+    qsizetype From, Limit;
+    qsizetype Expected;
+};
+
+class NearestStrong : public testing::TestWithParam<NearestStrongCase>
+{
+};
+
+TEST_P(NearestStrong, IsAWholeCharacter)
+{
+    struct : TLineControl::Observer
+    {
+        void textAboutToChange(qsizetype, qsizetype, qsizetype) override {}
+        void textChanged(qsizetype, const QString&, const QString&) override {}
+        void textReplaced(const QString&) override {}
+        void selectionChanged() override {}
+        void cursorChanged(bool) override {}
+        void preeditChanged() override {}
+        void layoutDirectionChanged() override {}
+    } observer;
+    TLineControl control(observer);
+    control.setText(GetParam().Text);
+    EXPECT_EQ(control.nearestStrong(GetParam().From, GetParam().Limit, true).Index, GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearestStrong,
+    testing::Values(NearestStrongCase{{"BackOverAnEmoji"}, QString::fromUtf8("a\U0001F600 "), 4, 0, 0},
+                    NearestStrongCase{{"ForwardOverAnEmoji"}, QString::fromUtf8(" \U0001F600a"), 0, 4, 3},
+                    NearestStrongCase{
+                        {"RightToLeftOutsideTheBasicPlane"}, QString::fromUtf8("\U0001E900 \U0001E901"), 4, 0, 3},
+                    NearestStrongCase{{"RightToLeftForward"}, QString::fromUtf8(" \U0001E901a"), 0, 4, 1}),
+    CaseName());
+
 } // namespace

@@ -1028,8 +1028,13 @@ QChar::Direction TLineControl::strongBefore(qsizetype position) const
 TLineControl::Strong TLineControl::nearestStrong(qsizetype from, qsizetype limit, bool ownOnly) const
 {
     const bool lineRightToLeft = rightToLeft();
+    // A character outside the basic plane is read whole, and found at its
+    // first half: either half alone would read as left-to-right.
     const auto strong = [&](qsizetype index) -> Strong {
-        const QChar::Direction direction = QChar::direction(text_[index].unicode());
+        if (index > 0 && text_[index].isLowSurrogate() && text_[index - 1].isHighSurrogate())
+            --index;
+        qsizetype at = index;
+        const QChar::Direction direction = QChar::direction(CodePointAt(text_, at));
         const bool rightToLeft = direction == QChar::DirR || direction == QChar::DirAL;
         if ((rightToLeft || direction == QChar::DirL) && (!ownOnly || rightToLeft == lineRightToLeft))
             return {index, rightToLeft != lineRightToLeft};
