@@ -92,9 +92,14 @@ clicks_ns() {
         echo $((total / CLICKS))
     else
         awk -v ns=$((total / CLICKS)) -v before="$stat_before" -v after="$stat_after" -v clicks="$CLICKS" 'BEGIN {
-            split(before, b); split(after, a)
-            printf "%d %.3f %.0f\n", ns, (a[3] - b[3]) / (a[2] - b[2] + a[3] - b[3]), (a[1] - b[1]) / clicks }'
+            split(before, b); split(after, a); ticks = a[2] - b[2] + a[3] - b[3]
+            printf "%d %.3f %.0f\n", ns, (ticks > 0 ? (a[3] - b[3]) / ticks : 0), (a[1] - b[1]) / clicks }'
     fi
+}
+# Runs clicks_ns "$@" and leaves what it prints in FIGURES. Where it fails,
+# the run ends with its message, which a command substitution would swallow.
+measure_clicks() {
+    FIGURES="$(clicks_ns "$@")" || { echo "$FIGURES"; exit 1; }
 }
 # The data path's CPU time per pass on $1 bytes (of words, or with "lacking" of é).
 floor_ns() { (cd "$WORK" && "$FLOOR" "$1" "$2" "${3:-words}") | awk '{ print $2 }'; }
@@ -103,10 +108,12 @@ start_program "$PROGRAM"
 WORDS="$(head -c 1048576 < <(yes 'wwwww' | tr '\n' ' '))"
 LACKING="$(head -c 1048576 < <(yes 'é' | tr -d '\n'))"
 LARGE="$(head -c 10485760 < <(yes 'wwwww' | tr '\n' ' '))"
-CLICK_NS="$(clicks_ns "$WORDS" pause)"
+measure_clicks "$WORDS" pause
+CLICK_NS="$FIGURES"
 memo2="$(read_memo "$MEMO2")"
 [ "$memo2" = "L1:$WORDS"$'\n'"L2:Edit2" ] || fail "Memo2 does not list the words (${#memo2} characters)"
-read -r RUN_NS RUN_SHARE RUN_FAULTS < <(clicks_ns "$WORDS" run)
+measure_clicks "$WORDS" run
+read -r RUN_NS RUN_SHARE RUN_FAULTS <<<"$FIGURES"
 
 click "$EDIT1"
 wait_until_quiet
@@ -114,10 +121,12 @@ start="$(cpu_ns)"
 sleep "$IDLE_SECONDS"
 IDLE_NS=$((($(cpu_ns) - start) / IDLE_SECONDS))
 
-LACKING_NS="$(clicks_ns "$LACKING" pause)"
+measure_clicks "$LACKING" pause
+LACKING_NS="$FIGURES"
 memo2="$(read_memo "$MEMO2")"
 [ "$memo2" = "L1:$LACKING"$'\n'"L2:Edit2" ] || fail "Memo2 does not list the é (${#memo2} characters)"
-read -r LARGE_NS LARGE_SHARE LARGE_FAULTS < <(clicks_ns "$LARGE" run)
+measure_clicks "$LARGE" run
+read -r LARGE_NS LARGE_SHARE LARGE_FAULTS <<<"$FIGURES"
 FLOOR_NS="$(floor_ns 1048576 50)" || fail "the data path alone did not list the words"
 LACKING_FLOOR_NS="$(floor_ns 1048576 10 lacking)" || fail "the data path alone did not list the é"
 LARGE_FLOOR_NS="$(floor_ns 10485760 10)" || fail "the data path alone did not list 10 MB of words"
